@@ -1,0 +1,17 @@
+#pragma once
+// Everything of the media layer.
+#include "media/clock.h"
+#include "media/color.h"
+#include "media/display.h"
+#include "media/draw.h"
+#include "media/error.h"
+#include "media/event.h"
+#include "media/font.h"
+#include "media/life.h"
+#include "media/mask.h"
+#include "media/rect.h"
+#include "media/sound.h"
+#include "media/surface.h"
+#include "media/time.h"
+#include "media/transform.h"
+#include "media/vec2.h"

@@ -1,0 +1,54 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "media/error.h"
+
+struct Mix_Chunk;
+
+namespace media {
+
+// A sound file that the mixer cannot decode (missing, corrupt, wrong format).
+class SoundLoadError : public MediaError {
+ public:
+  using MediaError::MediaError;
+};
+
+class Sound;
+
+// A mixing channel.
+class Channel {
+ public:
+  explicit Channel(int id) : id_(id) {}
+  int id() const { return id_; }
+  // The sound this channel plays, or null when it plays none.
+  const Sound* get_sound() const;
+  bool get_busy() const;
+  void fadeout(int ms) const;
+  void stop() const;
+  friend bool operator==(const Channel&, const Channel&) = default;
+
+ private:
+  int id_;
+};
+
+// A decoded sound (MP3, WAV, OGG). Move-only; destroying it stops its channels.
+class Sound {
+ public:
+  explicit Sound(const std::string& path);  // throws SoundLoadError
+  ~Sound();
+  Sound(Sound&& other) noexcept;
+  Sound& operator=(Sound&& other) noexcept;
+  Sound(const Sound&) = delete;
+  Sound& operator=(const Sound&) = delete;
+
+  // Plays once on a free channel; none when every channel is busy (or no mixer).
+  std::optional<Channel> play() const;
+  double length_seconds() const;
+  void set_volume(double volume);  // 0..1
+
+ private:
+  Mix_Chunk* chunk_ = nullptr;
+};
+
+}  // namespace media
