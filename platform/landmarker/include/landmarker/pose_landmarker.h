@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace landmarker {
+
+class LandmarkerError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class RunningMode { IMAGE, VIDEO };
+
+struct PoseLandmarkerOptions {
+  std::string model_asset_path;  // the .task bundle
+  RunningMode running_mode = RunningMode::IMAGE;
+  int num_poses = 1;
+  float min_pose_detection_confidence = 0.5f;
+  float min_pose_presence_confidence = 0.5f;
+  float min_tracking_confidence = 0.5f;
+  bool output_segmentation_masks = false;
+  int num_threads = 1;
+};
+
+// x and y are fractions of the picture's width and height (may lie outside 0..1).
+struct NormalizedLandmark {
+  float x = 0, y = 0, z = 0, visibility = 0, presence = 0;
+};
+
+struct PoseLandmarkerResult {
+  // One entry per pose found (at most num_poses), each the 33 landmarks.
+  std::vector<std::vector<NormalizedLandmark>> pose_landmarks;
+};
+
+// The 33-landmark pose landmarker (detector + landmark model, tracking in VIDEO mode).
+class PoseLandmarker {
+ public:
+  static std::unique_ptr<PoseLandmarker> create_from_options(const PoseLandmarkerOptions& options);
+  virtual ~PoseLandmarker() = default;
+
+  // IMAGE mode. `image` is 8-bit 3-channel RGB.
+  virtual PoseLandmarkerResult detect(const cv::Mat& image) = 0;
+  // VIDEO mode; stamps must strictly increase (LandmarkerError otherwise).
+  virtual PoseLandmarkerResult detect_for_video(const cv::Mat& image, std::int64_t timestamp_ms) = 0;
+  // Releases the models; later calls fail. Again: no effect.
+  virtual void close() = 0;
+};
+
+}  // namespace landmarker
