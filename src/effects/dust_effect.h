@@ -1,0 +1,21 @@
+#pragma once
+#include <utility>
+#include <vector>
+
+#include "effects/particle.h"
+#include "hittable_sprite.h"
+
+// A puff of brown dust that fades out. Removes itself once its last particle is gone.
+class DustEffect : public HittableSprite {
+ public:
+  explicit DustEffect(std::pair<double, double> center, double size_multiplier = 1.0);
+
+  void create_particles();
+  bool can_be_hit() override { return false; }
+  void update(const sprite::UpdateArgs& args = {}) override;
+
+  std::pair<double, double> center;
+  double size_multiplier = 1.0;
+  std::vector<Particle> particles;
+  int max_radius = 0;
+};
