@@ -20,5 +20,6 @@ class Explosion : public HittableSprite {
   int max_radius = 0;
 
  private:
+  media::Surface tint_scratch_;  // reused by every particle of every frame
   double size_factor() const { return max_radius / 300.0; }
 };

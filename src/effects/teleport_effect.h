@@ -19,4 +19,7 @@ class TeleportEffect : public HittableSprite {
   std::vector<Particle> particles;
   int max_radius = 0;
   bool reverse = false;
+
+ private:
+  media::Surface tint_scratch_;  // reused by every particle of every frame
 };

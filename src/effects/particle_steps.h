@@ -1,0 +1,25 @@
+#pragma once
+#include "effects/particle.h"
+#include "media/color.h"
+#include "media/surface.h"
+
+// The frame steps that the three bursts share.
+namespace particle_steps {
+
+// Ages, moves, damps and shrinks the particle. Returns the whole radius to draw
+// it with, or 0 when it is spent (out of life or below one pixel).
+int advance(Particle& particle, double damping, double shrink);
+
+// Colour between color_start and color_end at the particle's age, each
+// component cut toward zero.
+media::Color tint_at_age(const Particle& particle);
+
+// Multiplies `picture` channel by channel with `tint`. `scratch` is reused
+// between calls and grows to the largest picture seen.
+void tint_picture(media::Surface& picture, media::Color tint, media::Surface& scratch);
+
+// Blends `picture` into `image` with its top-left corner at pos - r, cut toward zero.
+void blit_centered(media::Surface& image, const media::Surface& picture, const Particle& particle,
+                   int r);
+
+}  // namespace particle_steps
