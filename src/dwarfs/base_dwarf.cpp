@@ -1,0 +1,23 @@
+#include "dwarfs/base_dwarf.h"
+
+#include "utils.h"
+
+BaseDwarf::BaseDwarf(int screen_width, int screen_height, const std::string& image_path)
+    : HitableMixin(screen_width, screen_height, image_path, 1) {
+  _layer = 1;
+  if (!hit_sound) hit_sound = std::make_unique<media::Sound>(get_asset_path("assets/dwarf.mp3"));
+  play_hit_sound = true;
+}
+
+void BaseDwarf::hit(double punch_vx, double punch_vy, sprite::LayeredGroup*) {
+  if (!take_damage()) return;
+  if (play_hit_sound) hit_sound->play();
+  apply_force(punch_vx, punch_vy, PUNCH_FORCE_MULTIPLIER);
+}
+
+void BaseDwarf::update(const sprite::UpdateArgs&) {
+  update_position();
+  if (is_offscreen()) kill();
+}
+
+void BaseDwarf::special_ability(const sprite::UpdateArgs&) {}
