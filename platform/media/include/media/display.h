@@ -27,5 +27,9 @@ bool has_window();
 void set_caption(const std::string& caption);
 // Presents the window's surface.
 void flip();
+// What the window shows, at its size in screen pixels (screenshots and tests).
+Surface read_pixels();
+// The window's size in screen pixels.
+std::pair<int, int> window_size();
 
 }  // namespace media::display

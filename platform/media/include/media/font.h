@@ -7,9 +7,14 @@
 
 typedef struct _TTF_Font TTF_Font;
 
+namespace media::detail {
+void fonts_shutdown();
+}
+
 namespace media {
 
-// A TrueType font at a pixel size. Move-only.
+// A TrueType font at a pixel size. Move-only. Shutting the layer down closes
+// every font; a closed font throws MediaError when used.
 class Font {
  public:
   Font(const std::string& path, int size);
@@ -28,6 +33,7 @@ class Font {
   int height() const;
 
  private:
+  friend void detail::fonts_shutdown();
   Font() = default;
   TTF_Font* font_ = nullptr;
 };

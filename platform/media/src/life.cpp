@@ -1,0 +1,52 @@
+#include "media/life.h"
+
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include "internal.h"
+
+namespace media {
+namespace {
+
+bool initialized = false;
+
+}  // namespace
+
+void detail::require_init(const char* call) {
+  if (!initialized) throw MediaError(std::string(call) + ": media layer not initialised");
+}
+
+void init() {
+  if (initialized) return;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) detail::throw_sdl("SDL_Init");
+  if (TTF_Init() != 0) {
+    SDL_Quit();
+    detail::throw_sdl("TTF_Init");
+  }
+  const int img_flags = IMG_INIT_PNG | IMG_INIT_JPG;
+  if ((IMG_Init(img_flags) & IMG_INIT_PNG) == 0) {
+    TTF_Quit();
+    SDL_Quit();
+    detail::throw_sdl("IMG_Init");
+  }
+  initialized = true;
+  detail::reset_ticks();
+}
+
+void quit() {
+  if (!initialized) return;
+  detail::display_shutdown();
+  detail::events_shutdown();
+  detail::clear_timers();
+  detail::sound_shutdown();
+  detail::fonts_shutdown();
+  IMG_Quit();
+  TTF_Quit();
+  SDL_Quit();
+  initialized = false;
+}
+
+bool is_initialized() { return initialized; }
+
+}  // namespace media
