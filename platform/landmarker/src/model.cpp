@@ -1,28 +1,56 @@
-// Stand-in until the model runtime lands: loading fails cleanly.
 #include "landmarker/model.h"
+
+#include "graph.h"
+#include "runtime.h"
 
 namespace landmarker {
 
-struct Model::Impl {};
+struct Model::Impl {
+  std::unique_ptr<detail::Runtime> runtime;
+};
 
-Model::Model() = default;
+Model::Model() : impl_(std::make_unique<Impl>()) {}
 Model::~Model() = default;
 
-std::vector<std::uint8_t> read_bundle_member(const std::string& task_path, const std::string& member) {
-  throw LandmarkerError("read_bundle_member(" + task_path + ", " + member + "): not built yet");
+std::unique_ptr<Model> Model::load(std::vector<std::uint8_t> bytes, const std::string& name,
+                                   const std::vector<std::string>& output_names, Backend backend, int num_threads) {
+  detail::Graph graph = detail::read_graph(bytes, name);
+  detail::check_graph(graph, name);
+  detail::prune_graph(graph, output_names, name);
+  std::unique_ptr<Model> model(new Model());
+  model->impl_->runtime = std::make_unique<detail::Runtime>(std::move(graph), backend, num_threads, name);
+  return model;
 }
 
-std::unique_ptr<Model> Model::load(std::vector<std::uint8_t>, const std::string& name,
-                                   const std::vector<std::string>&, Backend, int) {
-  throw LandmarkerError("Model::load(" + name + "): not built yet");
+std::span<float> Model::input() {
+  const auto& g = impl_->runtime->graph();
+  return {impl_->runtime->buffer(g.input), kernels::element_count(g.tensors[static_cast<std::size_t>(g.input)].shape)};
 }
 
-std::span<float> Model::input() { return {}; }
-std::vector<int> Model::input_shape() const { return {}; }
-void Model::invoke() {}
-std::size_t Model::output_count() const { return 0; }
-std::span<const float> Model::output(std::size_t) const { return {}; }
-std::vector<int> Model::output_shape(std::size_t) const { return {}; }
-std::string Model::output_name(std::size_t) const { return {}; }
+std::vector<int> Model::input_shape() const {
+  const auto& g = impl_->runtime->graph();
+  return g.tensors[static_cast<std::size_t>(g.input)].shape;
+}
+
+void Model::invoke() { impl_->runtime->invoke(); }
+
+std::size_t Model::output_count() const { return impl_->runtime->graph().outputs.size(); }
+
+std::span<const float> Model::output(std::size_t i) const {
+  const auto& g = impl_->runtime->graph();
+  const int t = g.outputs.at(i);
+  const detail::Runtime& rt = *impl_->runtime;
+  return {rt.buffer(t), kernels::element_count(g.tensors[static_cast<std::size_t>(t)].shape)};
+}
+
+std::vector<int> Model::output_shape(std::size_t i) const {
+  const auto& g = impl_->runtime->graph();
+  return g.tensors[static_cast<std::size_t>(g.outputs.at(i))].shape;
+}
+
+std::string Model::output_name(std::size_t i) const {
+  const auto& g = impl_->runtime->graph();
+  return g.tensors[static_cast<std::size_t>(g.outputs.at(i))].name;
+}
 
 }  // namespace landmarker

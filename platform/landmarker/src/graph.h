@@ -1,0 +1,57 @@
+#pragma once
+// The model as the runtime sees it: float tensors with static shapes, constants already
+// dequantized and densified, and one output per op.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "landmarker/reference_kernels.h"
+
+namespace landmarker::detail {
+
+enum class OpType { Add, Concatenation, Conv2D, DepthwiseConv2D, DepthToSpace, Logistic, MaxPool2D, Pad, Reshape, ResizeBilinear };
+
+const char* op_name(OpType type);
+
+struct OpParams {
+  kernels::ConvParams conv;          // Conv2D, DepthwiseConv2D
+  kernels::PoolParams pool;          // MaxPool2D
+  kernels::Activation activation = kernels::Activation::None;  // Add
+  int axis = 0;                      // Concatenation (non-negative)
+  int block_size = 0;                // DepthToSpace
+  bool align_corners = false;        // ResizeBilinear
+  bool half_pixel_centers = false;
+  std::vector<int> pad_before, pad_after;  // Pad
+};
+
+struct Op {
+  OpType type;
+  std::vector<int> inputs;  // tensor indices of the data inputs (constants included), -1 = absent
+  int output = -1;
+  OpParams params;
+};
+
+struct TensorInfo {
+  std::string name;
+  std::vector<int> shape;
+  bool is_constant = false;
+  std::vector<float> data;  // constants only
+};
+
+struct Graph {
+  std::vector<TensorInfo> tensors;
+  std::vector<Op> ops;  // execution order
+  int input = -1;
+  std::vector<int> outputs;
+};
+
+// Verifies and reads a model file; `name` labels the errors. Throws LandmarkerError.
+Graph read_graph(const std::vector<std::uint8_t>& bytes, const std::string& name);
+
+// Checks every op's operands and output shape against what the op computes.
+void check_graph(const Graph& graph, const std::string& name);
+
+// Keeps only the ops that `output_names` need (empty = the model's outputs), in order.
+void prune_graph(Graph& graph, const std::vector<std::string>& output_names, const std::string& name);
+
+}  // namespace landmarker::detail
