@@ -49,8 +49,7 @@ void DustEffect::update(const sprite::UpdateArgs&) {
     const int r = particle_steps::advance(p, kDamping, kShrink);
     if (r == 0) continue;
     media::Surface scaled_particle = media::transform::smoothscale(DUST_PARTICLE_IMAGE, 2 * r, 2 * r);
-    const double life_left = static_cast<double>(p.life) / p.max_life;
-    scaled_particle.set_alpha(static_cast<std::uint8_t>(static_cast<int>(255 * life_left)));
+    scaled_particle.set_alpha(particle_steps::life_alpha(p));
     particle_steps::blit_centered(image, scaled_particle, p, r);
     remaining_particles.push_back(p);
   }

@@ -23,6 +23,11 @@ media::Color tint_at_age(const Particle& particle) {
   return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
 }
 
+std::uint8_t life_alpha(const Particle& particle) {
+  const double life_left = static_cast<double>(particle.life) / particle.max_life;
+  return static_cast<std::uint8_t>(static_cast<int>(255 * life_left));
+}
+
 void tint_picture(media::Surface& picture, media::Color tint, media::Surface& scratch) {
   const int w = picture.width();
   const int h = picture.height();

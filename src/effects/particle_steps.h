@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "effects/particle.h"
 #include "media/color.h"
 #include "media/surface.h"
@@ -13,6 +15,9 @@ int advance(Particle& particle, double damping, double shrink);
 // Colour between color_start and color_end at the particle's age, each
 // component cut toward zero.
 media::Color tint_at_age(const Particle& particle);
+
+// Whole-picture alpha of a dust particle: 255 times the share of life left.
+std::uint8_t life_alpha(const Particle& particle);
 
 // Multiplies `picture` channel by channel with `tint`. `scratch` is reused
 // between calls and grows to the largest picture seen.
