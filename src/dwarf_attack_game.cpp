@@ -93,6 +93,17 @@ void DwarfAttackGame::update() {
   }
 }
 
+std::string DwarfAttackGame::speed_text(double speed_multiplier) {
+  const int speed_percent = static_cast<int>(speed_multiplier * 100);
+  return "Speed: " + std::to_string(speed_percent) + "%";
+}
+
+std::string DwarfAttackGame::fps_text(double fps) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "FPS: %.1f", fps);
+  return buffer;
+}
+
 void DwarfAttackGame::draw() {
   dwarfs.draw(screen);
 
@@ -108,17 +119,14 @@ void DwarfAttackGame::draw() {
   const media::Surface score_text = font.render("Score: " + std::to_string(score), BLACK, true);
   screen.blit(score_text, 10, 10);
 
-  const int speed_percent = static_cast<int>(MovableMixin::speed_multiplier * 100);
-  const media::Surface speed_text =
-      stats_font.render("Speed: " + std::to_string(speed_percent) + "%", BLACK, true);
-  media::Rect speed_rect = speed_text.get_rect();
+  const media::Surface speed_surface =
+      stats_font.render(speed_text(MovableMixin::speed_multiplier), BLACK, true);
+  media::Rect speed_rect = speed_surface.get_rect();
   speed_rect.set_topright(SCREEN_WIDTH - 10, 10);
-  screen.blit(speed_text, speed_rect.x, speed_rect.y);
+  screen.blit(speed_surface, speed_rect.x, speed_rect.y);
 
-  char fps_buffer[64];
-  std::snprintf(fps_buffer, sizeof fps_buffer, "FPS: %.1f", clock.get_fps());
-  const media::Surface fps_text = stats_font.render(fps_buffer, BLACK, true);
-  media::Rect fps_rect = fps_text.get_rect();
+  const media::Surface fps_surface = stats_font.render(fps_text(clock.get_fps()), BLACK, true);
+  media::Rect fps_rect = fps_surface.get_rect();
   fps_rect.set_bottomright(SCREEN_WIDTH - 10, SCREEN_HEIGHT - 10);
 
   const std::vector<std::string> overlay_lines = {"Sprites: " +
@@ -132,5 +140,5 @@ void DwarfAttackGame::draw() {
     y_offset = line_rect.top() - 4;
   }
 
-  screen.blit(fps_text, fps_rect.x, fps_rect.y);
+  screen.blit(fps_surface, fps_rect.x, fps_rect.y);
 }

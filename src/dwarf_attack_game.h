@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,10 @@ class DwarfAttackGame {
   void handle_events(const std::vector<media::event::Event>& events);
   void update();
   void draw();
+
+  // The read-out texts: "Speed: 100%" (cut, never rounded up), "FPS: 60.0".
+  static std::string speed_text(double speed_multiplier);
+  static std::string fps_text(double fps);
 
   media::Surface& screen;
   Pose& pose;

@@ -11,7 +11,7 @@ BaseDwarf::BaseDwarf(int screen_width, int screen_height, const std::string& ima
 
 void BaseDwarf::hit(double punch_vx, double punch_vy, sprite::LayeredGroup*) {
   if (!take_damage()) return;
-  if (play_hit_sound) hit_sound->play();
+  if (play_hit_sound && hit_sound) hit_sound->play();
   apply_force(punch_vx, punch_vy, PUNCH_FORCE_MULTIPLIER);
 }
 
