@@ -11,7 +11,7 @@ PACKAGES=(
   libzip-dev zipcmp zipmerge ziptool
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-cherrybomb
 )
 
 # The model fetch needs npm; a machine that already has Node.js keeps its own.
