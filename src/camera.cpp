@@ -1,0 +1,183 @@
+#include "camera.h"
+
+#include <cmath>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+namespace {
+
+constexpr int CAMERA_INDICES[] = {0, 1, 2};
+
+// The one-shot answer of the system's access request, shared with the thread
+// that calls the completion handler.
+struct AccessAnswer {
+  std::mutex mutex;
+  std::condition_variable event;
+  bool set = false;
+  bool granted = false;
+};
+
+}  // namespace
+
+Camera::Camera(std::optional<int> screen_width, std::optional<int> screen_height,
+               CameraPlatform platform)
+    : platform_(std::move(platform)), screen_width_(screen_width), screen_height_(screen_height) {
+  ensure_camera_permission();
+  cap_ = open_camera();
+  cam_w_ = static_cast<int>(cap_->get(cv::CAP_PROP_FRAME_WIDTH));
+  cam_h_ = static_cast<int>(cap_->get(cv::CAP_PROP_FRAME_HEIGHT));
+  // Some drivers report no size until the first frames; assume the size we asked for.
+  if (cam_w_ == 0 || cam_h_ == 0) {
+    cam_w_ = 1280;
+    cam_h_ = 720;
+  }
+  crop_w_ = cam_w_;
+  crop_h_ = cam_h_;
+  if (screen_width_ && screen_height_ && *screen_width_ != 0 && *screen_height_ != 0) {
+    set_target_size(*screen_width_, *screen_height_);
+  }
+}
+
+Camera::~Camera() {
+  try {
+    release();
+  } catch (...) {
+    // Nothing sensible to do while being destroyed; cleanup reports release errors.
+  }
+}
+
+std::vector<int> Camera::backends_for(HostSystem system) {
+  switch (system) {
+    case HostSystem::Windows: return {cv::CAP_MSMF, cv::CAP_DSHOW, cv::CAP_ANY};
+    case HostSystem::MacOS: return {cv::CAP_AVFOUNDATION};
+    case HostSystem::Other: break;
+  }
+  return {cv::CAP_V4L2, cv::CAP_ANY};
+}
+
+void Camera::ensure_camera_permission() {
+  std::cout << "Ensuring camera permission" << std::endl;
+  if (platform_.system != HostSystem::MacOS) {
+    std::cout << "Camera permission not required" << std::endl;
+    return;
+  }
+  auto authorizer = platform_.authorizer ? platform_.authorizer() : nullptr;
+  if (!authorizer) {
+    // Opened as if access were granted; the system asks on first use.
+    std::cout << "AVFoundation not available" << std::endl;
+    return;
+  }
+  using camera_permission::AuthorizationStatus;
+  const AuthorizationStatus status = authorizer->authorization_status();
+  if (status == AuthorizationStatus::NotDetermined) {
+    auto answer = std::make_shared<AccessAnswer>();
+    auto handler = [answer](bool granted) {
+      std::lock_guard lock(answer->mutex);
+      answer->granted = granted;
+      answer->set = true;
+      answer->event.notify_all();
+    };
+    std::cout << "Requesting camera access" << std::endl;
+    authorizer->request_access(handler);
+    bool granted = false;
+    {
+      std::unique_lock lock(answer->mutex);
+      answer->event.wait(lock, [&] { return answer->set; });
+      granted = answer->granted;
+    }
+    std::cout << "Camera access result: " << (granted ? "True" : "False") << std::endl;
+    if (!granted) throw CameraPermissionError();
+    return;
+  }
+  if (status != AuthorizationStatus::Authorized) throw CameraPermissionError();
+}
+
+std::unique_ptr<CaptureDevice> Camera::open_camera() {
+  std::cout << "Opening camera" << std::endl;
+  const std::vector<int> backends = backends_for(platform_.system);
+  std::exception_ptr last_error;
+  for (int index : CAMERA_INDICES) {
+    for (int backend : backends) {
+      std::unique_ptr<CaptureDevice> device;
+      try {
+        std::cout << "Trying camera index=" << index << ", backend=" << backend << std::endl;
+        device = platform_.open_device(index, backend);
+        if (!device) continue;
+        if (!device->is_opened()) {
+          device->release();
+          continue;
+        }
+        try {
+          device->set(cv::CAP_PROP_FPS, 60);
+          device->set(cv::CAP_PROP_FRAME_WIDTH, 1280);
+          device->set(cv::CAP_PROP_FRAME_HEIGHT, 720);
+        } catch (const std::exception&) {
+          std::cout << "Failed to set camera properties for index=" << index
+                    << ", backend=" << backend << std::endl;
+        }
+        // A device can open and still deliver nothing (busy, or a metadata node).
+        cv::Mat frame;
+        if (device->read(frame)) return device;
+        device->release();
+      } catch (const std::exception& e) {
+        last_error = std::current_exception();
+        std::cout << "Camera open failure for index=" << index << ", backend=" << backend << ": "
+                  << e.what() << std::endl;
+        print_trace(std::cerr, e);
+        if (device) device->release();
+      }
+    }
+  }
+  std::cout << "CameraAccessError: Unable to access the camera." << std::endl;
+  if (last_error) print_trace(std::cerr, last_error);
+  throw CameraAccessError(last_error);
+}
+
+void Camera::set_target_size(int screen_width, int screen_height) {
+  screen_width_ = screen_width;
+  screen_height_ = screen_height;
+  const double screen_ratio = static_cast<double>(screen_width) / screen_height;
+  const double cam_ratio = static_cast<double>(cam_w_) / cam_h_;
+  if (screen_ratio > cam_ratio) {
+    // The screen is wider: cut rows at the top and bottom.
+    const int new_cam_h = static_cast<int>(cam_w_ / screen_ratio);
+    crop_x_ = 0;
+    crop_y_ = static_cast<int>(std::floor((cam_h_ - new_cam_h) / 2.0));
+    crop_w_ = cam_w_;
+    crop_h_ = new_cam_h;
+  } else {
+    const int new_cam_w = static_cast<int>(cam_h_ * screen_ratio);
+    crop_x_ = static_cast<int>(std::floor((cam_w_ - new_cam_w) / 2.0));
+    crop_y_ = 0;
+    crop_w_ = new_cam_w;
+    crop_h_ = cam_h_;
+  }
+}
+
+std::optional<CameraFrame> Camera::get_frame() {
+  cv::Mat frame;
+  if (!cap_ || !cap_->read(frame) || frame.empty()) return std::nullopt;
+  // The crop comes from the reported size; a smaller frame must not push it outside.
+  const cv::Rect crop = cv::Rect(crop_x_, crop_y_, crop_w_, crop_h_) & cv::Rect(0, 0, frame.cols, frame.rows);
+  if (crop.empty()) return std::nullopt;
+  CameraFrame out;
+  cv::Mat mirrored;
+  cv::flip(frame(crop), mirrored, 1);
+  if (screen_width_ && screen_height_ && *screen_width_ != 0 && *screen_height_ != 0) {
+    cv::resize(mirrored, out.bgr, cv::Size(*screen_width_, *screen_height_), 0, 0, cv::INTER_LINEAR);
+  } else {
+    out.bgr = mirrored;
+  }
+  cv::cvtColor(out.bgr, out.rgb, cv::COLOR_BGR2RGB);
+  return out;
+}
+
+void Camera::release() {
+  if (!cap_) return;
+  auto device = std::move(cap_);
+  device->release();
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include "play_scene.h"
+
+// The pieces of the real program that the shell plugs in by default.
+
+// Creates the dwarf attack play scene.
+PlaySceneFactory real_play_scene_factory();
+// Draws the shared particle images once, after the window is open.
+void make_real_particle_images();

@@ -1,0 +1,308 @@
+#include "game.h"
+
+#include <algorithm>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "media/event.h"
+#include "media/life.h"
+#include "media/time.h"
+#include "program.h"
+#include "settings.h"
+#include "shell_fixture.h"
+
+using shell_test::DeviceLog;
+using shell_test::DeviceSpec;
+using shell_test::lines_of;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+DesktopQuery desktop(std::vector<std::pair<int, int>> sizes, std::pair<int, int> mode = {0, 0},
+                     bool list_fails = false) {
+  return {[=]() -> std::vector<std::pair<int, int>> {
+            if (list_fails) throw media::MediaError("SDL_GetNumVideoDisplays: no displays");
+            return sizes;
+          },
+          [=] { return mode; }};
+}
+
+}  // namespace
+
+TEST(ChooseLogicalSize, PresetByNearestAspect) {
+  struct Case {
+    DesktopQuery query;
+    int height;
+  };
+  const Case cases[] = {
+      {desktop({{1920, 1080}}), 720},   {desktop({{1366, 768}}), 720},
+      {desktop({{1920, 1200}}), 800},   {desktop({{1440, 900}}), 800},
+      {desktop({{2560, 1600}}), 800},   {desktop({{1024, 768}}), 800},
+      {desktop({{1280, 1024}}), 800},   {desktop({{2560, 1080}}), 720},
+      {desktop({{1520, 900}}), 720},    // exactly between: the first preset wins
+      {desktop({}, {0, 0}), 720},       // nothing known: 1920 x 1080 assumed
+      {desktop({}, {1280, 1024}), 800},  // empty list: the current mode
+      {desktop({{1920, 1080}}, {1280, 1024}, true), 800},  // failing list: the current mode
+      {desktop({{1920, 0}, {1024, 768}}), 720},  // first display only; divisor at least 1
+      {desktop({{0, 0}}), 800},                 // aspect 0
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const LogicalSizeChoice choice = choose_logical_size(cases[i].query);
+    EXPECT_EQ(choice.size, std::make_pair(1280, cases[i].height)) << "case " << i;
+    EXPECT_DOUBLE_EQ(choice.ui_scale, cases[i].height == 720 ? 0.75 : 800 / 1080.0) << "case " << i;
+  }
+}
+
+namespace {
+
+struct SceneLog {
+  int created = 0;
+  int updates = 0;
+  int draws = 0;
+  std::vector<std::vector<std::uint32_t>> handled;  // event types per handle_events call
+  bool fail_update = false;
+};
+
+class FakeScene : public PlayScene {
+ public:
+  explicit FakeScene(SceneLog& log) : log_(log) {}
+  void handle_events(const std::vector<media::event::Event>& events) override {
+    std::vector<std::uint32_t> types;
+    for (const auto& e : events) types.push_back(e.type);
+    log_.handled.push_back(types);
+  }
+  void update() override {
+    ++log_.updates;
+    if (log_.fail_update) throw std::runtime_error("scene update failed");
+  }
+  void draw() override { ++log_.draws; }
+
+ private:
+  SceneLog& log_;
+};
+
+media::event::Event event_of(std::uint32_t type, int key = 0) {
+  media::event::Event e;
+  e.type = type;
+  e.key = key;
+  return e;
+}
+const auto ESCAPE = [] { return event_of(media::event::KEYDOWN, media::event::K_ESCAPE); };
+constexpr std::uint32_t OTHER_USER_EVENT = media::event::USEREVENT + 5;
+
+// One pass of the script: whether its camera read delivers a frame, and the
+// events to queue for the next pass.
+struct Pass {
+  bool frame = true;
+  std::vector<media::event::Event> next_events;
+};
+
+class GameTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    media::quit();
+    media::time::use_real_ticks();
+    settings::UI_SCALE = 1.0;
+  }
+
+  // Parts with a 1920 x 1080 desktop, a camera that follows `script` (read n of
+  // the device is pass n - 1; the first is the pre-flight read) and a fake scene.
+  GameParts parts(std::vector<Pass> script) {
+    GameParts p;
+    auto passes = std::make_shared<std::vector<Pass>>(std::move(script));
+    p.camera = shell_test::fake_platform(
+        HostSystem::Other, shell_test::fake_devices(devices, [passes](int, int) {
+          DeviceSpec spec;
+          spec.read = [passes](cv::Mat& frame, int n) {
+            frame = cv::Mat(720, 1280, CV_8UC3, cv::Scalar(0, 100, 0));
+            if (n == 1) return true;
+            const std::size_t pass = static_cast<std::size_t>(n - 2);
+            if (pass >= passes->size()) {
+              // Past the script: end the run.
+              media::event::post(ESCAPE());
+              return true;
+            }
+            for (auto e : (*passes)[pass].next_events) media::event::post(std::move(e));
+            return (*passes)[pass].frame;
+          };
+          return spec;
+        }));
+    p.desktop = desktop({{1920, 1080}});
+    p.make_pose = [] { return std::make_unique<Pose>(nullptr); };
+    p.make_particle_images = [this] { ++particle_images; };
+    p.make_play_scene = [this](media::Surface&, Pose&, media::Clock&, int w, int h) {
+      ++scene.created;
+      scene_size = {w, h};
+      return std::make_unique<FakeScene>(scene);
+    };
+    p.present = [this] { ++presents; };
+    return p;
+  }
+
+  shell_test::WelcomeAssets assets;
+  std::shared_ptr<DeviceLog> devices = std::make_shared<DeviceLog>();
+  SceneLog scene;
+  std::pair<int, int> scene_size;
+  int presents = 0;
+  int particle_images = 0;
+};
+
+}  // namespace
+
+TEST_F(GameTest, StartUpPrintsItsStepsAndSizesTheCamera) {
+  testing::internal::CaptureStdout();
+  Game game(parts({}));
+  EXPECT_THAT(lines_of(testing::internal::GetCapturedStdout()),
+              ElementsAre("Initializing camera", "Ensuring camera permission",
+                          "Camera permission not required", "Opening camera",
+                          "Trying camera index=0, backend=200", "Screen size: 1280x720 (ui_scale=0.75)",
+                          "Initializing pose detector"));
+  EXPECT_EQ(settings::UI_SCALE, 0.75);
+  EXPECT_EQ(game.screen->size(), std::make_pair(1280, 720));
+  EXPECT_EQ(particle_images, 1);
+  EXPECT_EQ(game.game_state, GameState::WELCOME);
+  EXPECT_TRUE(game.running);
+  EXPECT_FALSE(game.current_game);
+  auto frame = game.camera->get_frame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->bgr.size(), cv::Size(1280, 720));
+  game.cleanup();
+}
+
+TEST_F(GameTest, SixteenTenDisplayPrintsTwoDecimals) {
+  GameParts p = parts({});
+  p.desktop = desktop({{1920, 1200}});
+  testing::internal::CaptureStdout();
+  Game game(std::move(p));
+  EXPECT_THAT(lines_of(testing::internal::GetCapturedStdout()),
+              Contains("Screen size: 1280x800 (ui_scale=0.74)"));
+  game.cleanup();
+}
+
+TEST_F(GameTest, PassSemanticsAcrossTheSwitchToPlay) {
+  Game game(parts({
+      {true, {event_of(WELCOME_SCREEN_FINISHED)}},  // 1: welcome
+      {true, {event_of(OTHER_USER_EVENT)}},         // 2: switch; scene made, updated, drawn
+      {true, {event_of(WELCOME_SCREEN_FINISHED)}},  // 3: play
+      {false, {ESCAPE()}},                          // 4: play, no frame
+      {true, {}},                                   // 5: Escape: events handed over only
+  }));
+  testing::internal::CaptureStdout();
+  game.run();
+  const auto out = lines_of(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(game.game_state, GameState::PLAYING);
+  EXPECT_FALSE(game.running);
+  EXPECT_EQ(scene.created, 1);  // a second finished event does not make another
+  EXPECT_EQ(scene_size, std::make_pair(1280, 720));
+  ASSERT_EQ(scene.handled.size(), 3u);  // passes 3, 4 and 5, not the pass of the switch
+  EXPECT_THAT(scene.handled[0], Contains(OTHER_USER_EVENT));
+  EXPECT_THAT(scene.handled[1], Contains(WELCOME_SCREEN_FINISHED));
+  EXPECT_THAT(scene.handled[2], Contains(media::event::KEYDOWN));
+  EXPECT_EQ(scene.updates, 2);
+  EXPECT_EQ(scene.draws, 2);
+  EXPECT_EQ(presents, 3);
+  EXPECT_EQ(std::count(out.begin(), out.end(), "Ignoring empty camera frame."), 1);
+  EXPECT_EQ(out.front(), "Starting welcome screen");
+  game.cleanup();
+}
+
+TEST_F(GameTest, EscapeOrCloseInAWelcomePassStillPresentsIt) {
+  for (auto stop : {ESCAPE(), event_of(media::event::QUIT)}) {
+    presents = 0;
+    Game game(parts({}));
+    media::event::post(stop);
+    testing::internal::CaptureStdout();
+    game.run();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(presents, 1);
+    EXPECT_EQ(game.game_state, GameState::WELCOME);
+    game.cleanup();
+  }
+}
+
+TEST_F(GameTest, CameraWithoutFramesStillAnswersEscape) {
+  Game game(parts({{false, {}}, {false, {}}, {false, {ESCAPE()}}, {false, {}}}));
+  testing::internal::CaptureStdout();
+  game.run();
+  const auto out = lines_of(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(std::count(out.begin(), out.end(), "Ignoring empty camera frame."), 4);
+  EXPECT_EQ(presents, 0);
+  game.cleanup();
+}
+
+TEST_F(GameTest, CleanupTwiceHasNoFurtherEffect) {
+  Game game(parts({}));
+  testing::internal::CaptureStdout();
+  game.cleanup();
+  game.cleanup();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(devices->released, 1);
+  EXPECT_FALSE(media::is_initialized());
+}
+
+TEST_F(GameTest, ErrorInThePlaySceneEndsWithItsMessageCleanupAndStatusOne) {
+  scene.fail_update = true;
+  testing::internal::CaptureStdout();
+  const int status = run_program([&] {
+    auto game = std::make_unique<Game>(parts({{true, {event_of(WELCOME_SCREEN_FINISHED)}}}));
+    return game;
+  });
+  const auto out = lines_of(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out.back(), "scene update failed");
+  EXPECT_EQ(devices->released, 1);
+  EXPECT_FALSE(media::is_initialized());
+}
+
+TEST_F(GameTest, NormalEndCleansUpWithStatusZero) {
+  testing::internal::CaptureStdout();
+  const int status = run_program([&] { return std::make_unique<Game>(parts({{true, {ESCAPE()}}})); });
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(devices->released, 1);
+  EXPECT_FALSE(media::is_initialized());
+}
+
+TEST_F(GameTest, MissingAssetDuringStartUpPrintsItsTraceWithoutCleanup) {
+  std::filesystem::remove(assets.assets() / "pose.png");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = run_program([&] { return std::make_unique<Game>(parts({})); });
+  testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_THAT(err, HasSubstr("MediaError: IMG_Load("));
+  EXPECT_THAT(err, HasSubstr("pose.png"));
+  EXPECT_TRUE(media::is_initialized());  // no clean-up ran
+}
+
+TEST_F(GameTest, NoCameraShowsTheAccessPageWhichEndsTheProcess) {
+  struct PageExit {
+    int status;
+  };
+  GameParts p = parts({});
+  p.camera.open_device = shell_test::fake_devices(devices, [](int, int) {
+    DeviceSpec spec;
+    spec.opens = false;
+    return spec;
+  });
+  p.error_page.exit_process = [](int status) { throw PageExit{status}; };
+  media::time::use_manual_ticks(0);
+  testing::internal::CaptureStdout();
+  int status = -1;
+  try {
+    Game game(std::move(p));
+  } catch (const PageExit& exit) {
+    status = exit.status;
+  }
+  const auto out = lines_of(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(media::time::get_ticks(), 10000u);
+  EXPECT_EQ(out.back(), "Showing access error");
+  EXPECT_THAT(out, Contains("CameraAccessError: Unable to access the camera."));
+  EXPECT_THAT(out, ::testing::Not(Contains("Initializing pose detector")));
+  EXPECT_EQ(devices->created, devices->released);
+}
