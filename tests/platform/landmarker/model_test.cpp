@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "landmarker/model.h"
+#include "tiny_model_fixture.h"
+
+namespace {
+
+using landmarker::Backend;
+using landmarker::LandmarkerError;
+using landmarker::Model;
+
+const std::string kBundle = WOBBLIX_BUILD_DIR "/assets/pose_landmarker_lite.task";
+const char* const kDetector = "pose_detector.tflite";
+const char* const kLandmarks = "pose_landmarks_detector.tflite";
+
+// Expects `f` to throw a LandmarkerError whose message holds every part of `parts`.
+template <typename F>
+void expect_error(F&& f, const std::vector<std::string>& parts) {
+  try {
+    f();
+    ADD_FAILURE() << "no error thrown";
+  } catch (const LandmarkerError& e) {
+    for (const std::string& p : parts) EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
+  }
+}
+
+class TempDir {
+ public:
+  TempDir() : path_(std::filesystem::temp_directory_path() / ("wobblix_model_test_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    const std::string p = (path_ / name).string();
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return p;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// ---- the bundle -------------------------------------------------------------------
+
+TEST(ReadBundleMember, FileAndArchiveFaultsNameTheFile) {
+  TempDir dir;
+  const std::string missing = (std::filesystem::temp_directory_path() / "wobblix_no_such_bundle.task").string();
+  expect_error([&] { landmarker::read_bundle_member(missing, kDetector); }, {missing, "cannot open"});
+  const std::string not_zip = dir.write("not_zip.task", std::vector<std::uint8_t>(300, 'x'));
+  expect_error([&] { landmarker::read_bundle_member(not_zip, kDetector); }, {not_zip, "not a readable zip"});
+  const std::string empty = dir.write("empty.task", {});
+  expect_error([&] { landmarker::read_bundle_member(empty, kDetector); }, {empty});
+}
+
+TEST(ReadBundleMember, RealBundleMembersAndMissingMember) {
+  if (!std::filesystem::exists(kBundle)) GTEST_SKIP() << "no model bundle at " << kBundle << ": run scripts/fetch_model.sh";
+  EXPECT_EQ(landmarker::read_bundle_member(kBundle, kDetector).size(), 2962288u);
+  EXPECT_EQ(landmarker::read_bundle_member(kBundle, kLandmarks).size(), 2819824u);
+  expect_error([&] { landmarker::read_bundle_member(kBundle, "pose_heavy.tflite"); }, {kBundle, "no member 'pose_heavy.tflite'"});
+}
+
+TEST(ReadBundleMember, TruncatedArchiveFails) {
+  if (!std::filesystem::exists(kBundle)) GTEST_SKIP() << "no model bundle at " << kBundle << ": run scripts/fetch_model.sh";
+  std::ifstream in(kBundle, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  bytes.resize(bytes.size() / 2);  // the central directory is gone
+  TempDir dir;
+  const std::string cut = dir.write("cut.task", bytes);
+  expect_error([&] { landmarker::read_bundle_member(cut, kDetector); }, {cut});
+}
+
+// ---- small hand-built models --------------------------------------------------------
+
+tiny_model::Model logistic_model() {
+  tiny_model::Model m;
+  m.tensors = {tiny_model::tensor({1, 2, 2, 1}, 0, "in"), tiny_model::tensor({1, 2, 2, 1}, 0, "out")};
+  m.ops = {{14, {0}, {1}, {}}};
+  m.inputs = {0};
+  m.outputs = {1};
+  return m;
+}
+
+TEST(ModelLoad, TinyModelRunsOnBothBackends) {
+  for (Backend b : {Backend::Xnnpack, Backend::Reference}) {
+    auto model = Model::load(tiny_model::build(logistic_model()), "tiny", {}, b);
+    ASSERT_EQ(model->input().size(), 4u);
+    EXPECT_EQ(model->input_shape(), (std::vector<int>{1, 2, 2, 1}));
+    std::fill(model->input().begin(), model->input().end(), 0.0f);
+    model->input()[3] = 100.0f;
+    model->invoke();
+    ASSERT_EQ(model->output_count(), 1u);
+    EXPECT_EQ(model->output_name(0), "out");
+    EXPECT_NEAR(model->output(0)[0], 0.5f, 1e-6);
+    EXPECT_NEAR(model->output(0)[3], 1.0f, 1e-6);
+  }
+}
+
+TEST(ModelLoad, SparseHalfConstantIsDensifiedAndDequantized) {
+  // out = in + dequantize(densify(c)), c = [[0,0,1,0],[-2,0,0,0.5]] stored as fp16 CSR.
+  tiny_model::Model m;
+  tiny_model::Tensor sparse = tiny_model::tensor({2, 4}, 1, "c_sparse", tiny_model::half_bytes({0x3c00, 0xc000, 0x3800}));
+  sparse.sparse_segments = {0, 1, 3};
+  sparse.sparse_indices = {2, 0, 3};
+  m.tensors = {tiny_model::tensor({2, 4}, 0, "in"), sparse, tiny_model::tensor({2, 4}, 1, "c_half"), tiny_model::tensor({2, 4}, 0, "c"), tiny_model::tensor({2, 4}, 0, "out")};
+  m.ops = {{124, {1}, {2}, {}}, {6, {2}, {3}, {}}, {0, {0, 3}, {4}, {}}};
+  m.inputs = {0};
+  m.outputs = {4};
+  for (Backend b : {Backend::Xnnpack, Backend::Reference}) {
+    auto model = Model::load(tiny_model::build(m), "sparse", {}, b);
+    std::fill(model->input().begin(), model->input().end(), 10.0f);
+    model->invoke();
+    const auto out = model->output(0);
+    EXPECT_EQ(std::vector<float>(out.begin(), out.end()), (std::vector<float>{10, 10, 11, 10, 8, 10, 10, 10.5f}));
+  }
+}
+
+struct BadModelCase {
+  const char* what;
+  tiny_model::Model model;
+  std::vector<std::string> message;
+};
+
+std::vector<BadModelCase> bad_models() {
+  std::vector<BadModelCase> cases;
+  auto m = logistic_model();
+  m.ops[0].code = 18;
+  cases.push_back({"unknown op", m, {"bad.tflite", "unsupported op MUL"}});
+  m = logistic_model();
+  m.ops[0].code = 32;
+  cases.push_back({"custom op", m, {"unsupported op CUSTOM"}});
+  m = logistic_model();
+  m.ops[0].code = 150;
+  cases.push_back({"op code past 127", m, {"builtin op 150"}});
+  m = logistic_model();
+  m.tensors[0].type = 9;
+  cases.push_back({"int8 tensor", m, {"'in'", "INT8"}});
+  m = logistic_model();
+  m.tensors[1].shape = {1, 2, 2, 2};
+  cases.push_back({"wrong output shape", m, {"LOGISTIC", "[1,2,2,2]", "expected [1,2,2,1]"}});
+  m = logistic_model();
+  m.tensors[0].shape = {1, 0, 2, 1};
+  cases.push_back({"zero dimension", m, {"dimension 0"}});
+  m = logistic_model();
+  m.ops[0].inputs = {7};
+  cases.push_back({"tensor index out of range", m, {"tensor 7"}});
+  m = logistic_model();
+  m.ops[0].outputs = {0};
+  cases.push_back({"op overwrites the input", m, {"overwrites"}});
+  m = logistic_model();
+  m.outputs = {};
+  cases.push_back({"no outputs", m, {"no outputs"}});
+  m = logistic_model();
+  m.tensors.push_back(tiny_model::tensor({1, 2, 2, 1}, 0, "b"));
+  m.tensors.push_back(tiny_model::tensor({1, 2, 2, 1}, 0, "sum"));
+  m.ops.push_back({0, {1, 2}, {3}, {11, {1}, true}});  // ADD with fused RELU
+  m.outputs = {3};
+  cases.push_back({"fused RELU", m, {"fused activation 1"}});
+  m.ops[1].options = {11, {0}, true};
+  cases.push_back({"reads a tensor nothing computes", m, {"'b'", "before it is computed"}});
+  m = logistic_model();
+  m.tensors[0].data = tiny_model::float_bytes({1, 2, 3});
+  cases.push_back({"constant with the wrong byte count", m, {"12 bytes for 4 values"}});
+  return cases;
+}
+
+TEST(ModelLoad, BadModelsFailWithTheirFault) {
+  for (const BadModelCase& c : bad_models()) {
+    SCOPED_TRACE(c.what);
+    expect_error([&] { Model::load(tiny_model::build(c.model), "bad.tflite"); }, c.message);
+  }
+}
+
+TEST(ModelLoad, TruncatedOrCorruptBytesFailCleanly) {
+  const std::vector<std::uint8_t> good = tiny_model::build(logistic_model());
+  expect_error([&] { Model::load({}, "empty.tflite"); }, {"empty.tflite", "too short"});
+  std::vector<std::uint8_t> no_id = good;
+  no_id[4] = 'X';
+  expect_error([&] { Model::load(no_id, "id.tflite"); }, {"no TFL3 identifier"});
+  for (std::size_t cut : {good.size() / 2, good.size() - 1, std::size_t{12}}) {
+    std::vector<std::uint8_t> bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+    expect_error([&] { Model::load(bytes, "cut.tflite"); }, {"cut.tflite"});
+  }
+  std::vector<std::uint8_t> wild_root = good;
+  wild_root[0] = wild_root[1] = wild_root[2] = 0xff;
+  expect_error([&] { Model::load(wild_root, "root.tflite"); }, {"root.tflite", "verification failed"});
+}
+
+// ---- the real models -------------------------------------------------------------
+
+class RealModels : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::filesystem::exists(kBundle)) return;
+    detector_ = new std::vector<std::uint8_t>(landmarker::read_bundle_member(kBundle, kDetector));
+    landmarks_ = new std::vector<std::uint8_t>(landmarker::read_bundle_member(kBundle, kLandmarks));
+  }
+  static void TearDownTestSuite() {
+    delete detector_;
+    delete landmarks_;
+    detector_ = landmarks_ = nullptr;
+  }
+  void SetUp() override {
+    if (!detector_) GTEST_SKIP() << "no model bundle at " << kBundle << ": run scripts/fetch_model.sh";
+  }
+
+  // A fixed, smooth, in-range input.
+  static void fill_input(Model& m) {
+    auto in = m.input();
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = 0.5f * std::sin(0.0007f * static_cast<float>(i)) + 0.3f;
+  }
+
+  // XNNPACK and the reference kernels agree within 1e-4 of each output's scale.
+  static void expect_backends_agree(const std::vector<std::uint8_t>& bytes, const std::vector<std::string>& outputs) {
+    auto fast = Model::load(bytes, "fast", outputs, Backend::Xnnpack);
+    auto ref = Model::load(bytes, "ref", outputs, Backend::Reference);
+    fill_input(*fast);
+    fill_input(*ref);
+    fast->invoke();
+    ref->invoke();
+    ASSERT_EQ(fast->output_count(), ref->output_count());
+    for (std::size_t o = 0; o < fast->output_count(); ++o) {
+      const auto a = fast->output(o), b = ref->output(o);
+      ASSERT_EQ(a.size(), b.size());
+      float scale = 1.0f;
+      for (float v : b) scale = std::max(scale, std::fabs(v));
+      float worst = 0.0f;
+      for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
+      EXPECT_LE(worst, 1e-4f * scale) << fast->output_name(o) << " scale " << scale;
+    }
+  }
+
+  static std::vector<std::uint8_t>* detector_;
+  static std::vector<std::uint8_t>* landmarks_;
+};
+
+std::vector<std::uint8_t>* RealModels::detector_ = nullptr;
+std::vector<std::uint8_t>* RealModels::landmarks_ = nullptr;
+
+TEST_F(RealModels, InputsAndOutputsAsThePipelineExpects) {
+  auto det = Model::load(*detector_, kDetector);
+  EXPECT_EQ(det->input_shape(), (std::vector<int>{1, 224, 224, 3}));
+  ASSERT_EQ(det->output_count(), 2u);
+  EXPECT_EQ(det->output_name(0), "Identity");
+  EXPECT_EQ(det->output_shape(0), (std::vector<int>{1, 2254, 12}));
+  EXPECT_EQ(det->output_name(1), "Identity_1");
+  EXPECT_EQ(det->output_shape(1), (std::vector<int>{1, 2254, 1}));
+
+  auto lmk = Model::load(*landmarks_, kLandmarks);
+  EXPECT_EQ(lmk->input_shape(), (std::vector<int>{1, 256, 256, 3}));
+  const std::vector<std::pair<std::string, std::vector<int>>> all = {
+      {"Identity", {1, 195}}, {"Identity_1", {1, 1}}, {"Identity_2", {1, 256, 256, 1}},
+      {"Identity_3", {1, 64, 64, 39}}, {"Identity_4", {1, 117}}};
+  ASSERT_EQ(lmk->output_count(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(lmk->output_name(i), all[i].first);
+    EXPECT_EQ(lmk->output_shape(i), all[i].second);
+  }
+}
+
+TEST_F(RealModels, OutputsComeInTheOrderAskedAndUnknownNamesFail) {
+  auto lmk = Model::load(*landmarks_, kLandmarks, {"Identity_4", "Identity_1"});
+  ASSERT_EQ(lmk->output_count(), 2u);
+  EXPECT_EQ(lmk->output_name(0), "Identity_4");
+  EXPECT_EQ(lmk->output_shape(1), (std::vector<int>{1, 1}));
+  expect_error([&] { Model::load(*landmarks_, kLandmarks, {"Identity_9"}); }, {kLandmarks, "'Identity_9'"});
+}
+
+TEST_F(RealModels, DetectorBackendsAgree) { expect_backends_agree(*detector_, {}); }
+
+TEST_F(RealModels, LandmarkBackendsAgree) {
+  expect_backends_agree(*landmarks_, {"Identity", "Identity_1", "Identity_3", "Identity_4"});
+}
+
+TEST_F(RealModels, PruningAndThreadsLeaveResultsUnchanged) {
+  auto full = Model::load(*landmarks_, kLandmarks);
+  auto pruned = Model::load(*landmarks_, kLandmarks, {"Identity_1"}, Backend::Xnnpack, 2);
+  fill_input(*full);
+  fill_input(*pruned);
+  full->invoke();
+  pruned->invoke();
+  EXPECT_NEAR(pruned->output(0)[0], full->output(1)[0], 1e-6);
+  // Running again on the same input gives the same result: no state leaks between runs.
+  const float first = pruned->output(0)[0];
+  pruned->invoke();
+  EXPECT_EQ(pruned->output(0)[0], first);
+}
+
+TEST_F(RealModels, CorruptedRealFilesFailCleanly) {
+  std::vector<std::uint8_t> cut(detector_->begin(), detector_->begin() + 100000);
+  expect_error([&] { Model::load(cut, kDetector); }, {kDetector});
+  // Flip bytes through the tables at the head of the file (the weights sit at the end).
+  std::vector<std::uint8_t> noisy = *landmarks_;
+  for (std::size_t i = 8; i < 4096; i += 7) noisy[i] ^= 0x5a;
+  try {
+    Model::load(noisy, kLandmarks);
+  } catch (const LandmarkerError&) {
+  }
+}
+
+}  // namespace
