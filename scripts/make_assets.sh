@@ -23,11 +23,12 @@ make_pictures() {
 }
 
 # encode RAW_WAV NAME: 44.1 kHz mono, short fades against clicks, peak at -1 dBFS,
-# then MP3.
+# then MP3. The silence padded on at the end takes the coding noise of the last
+# MP3 frame, which would otherwise click where the sound stops.
 encode() {
   local raw=$1 name=$2 tmp
   tmp="$(mktemp --suffix=.wav)"
-  sox -R -V1 "$raw" -b 16 -c 1 "$tmp" rate -v 44100 fade q 0.005 -0 0.03 norm -1
+  sox -R -V1 "$raw" -b 16 -c 1 "$tmp" rate -v 44100 fade q 0.005 -0 0.03 norm -1 pad 0.01 0.08
   lame --quiet --noreplaygain -m m -b 128 "$tmp" "$OUT/$name.mp3"
   rm -f "$tmp"
   echo "assets/$name.mp3"
