@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/frame_picture_cache.h"
 #include "effects/particle.h"
 #include "hittable_sprite.h"
 
@@ -18,4 +19,7 @@ class DustEffect : public HittableSprite {
   double size_multiplier = 1.0;
   std::vector<Particle> particles;
   int max_radius = 0;
+
+ private:
+  FramePictureCache pictures_;
 };

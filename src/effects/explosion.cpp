@@ -44,6 +44,7 @@ void Explosion::create_particles() {
 
 void Explosion::update(const sprite::UpdateArgs&) {
   image.fill({0, 0, 0, 0});
+  pictures_.clear();
   const double shrink = 0.5 * size_factor();
   std::vector<Particle> remaining_particles;
   remaining_particles.reserve(particles.size());
@@ -52,8 +53,11 @@ void Explosion::update(const sprite::UpdateArgs&) {
     if (r == 0) continue;
     media::Color tint = particle_steps::tint_at_age(p);
     tint.a = 255;  // sparks change colour and shrink but never fade
-    media::Surface scaled_particle = media::transform::scale(EXPLOSION_PARTICLE_IMAGE, 2 * r, 2 * r);
-    particle_steps::tint_picture(scaled_particle, tint, tint_scratch_);
+    const media::Surface& scaled_particle = pictures_.get(r, particle_steps::color_key(tint), [&] {
+      media::Surface picture = media::transform::scale(EXPLOSION_PARTICLE_IMAGE, 2 * r, 2 * r);
+      particle_steps::tint_picture(picture, tint, tint_scratch_);
+      return picture;
+    });
     particle_steps::blit_centered(image, scaled_particle, p, r);
     remaining_particles.push_back(p);
   }

@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/frame_picture_cache.h"
 #include "effects/particle.h"
 #include "hittable_sprite.h"
 
@@ -21,5 +22,6 @@ class Explosion : public HittableSprite {
 
  private:
   media::Surface tint_scratch_;  // reused by every particle of every frame
+  FramePictureCache pictures_;
   double size_factor() const { return max_radius / 300.0; }
 };

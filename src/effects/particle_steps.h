@@ -16,6 +16,11 @@ int advance(Particle& particle, double damping, double shrink);
 // component cut toward zero.
 media::Color tint_at_age(const Particle& particle);
 
+// The colour as one number, for keying pictures by tint.
+inline std::uint32_t color_key(media::Color c) {
+  return (std::uint32_t{c.a} << 24) | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
 // Whole-picture alpha of a dust particle: 255 times the share of life left.
 std::uint8_t life_alpha(const Particle& particle);
 

@@ -54,14 +54,18 @@ void TeleportEffect::create_particles() {
 
 void TeleportEffect::update(const sprite::UpdateArgs&) {
   image.fill({0, 0, 0, 0});
+  pictures_.clear();
   std::vector<Particle> remaining_particles;
   remaining_particles.reserve(particles.size());
   for (Particle& p : particles) {
     const int r = particle_steps::advance(p, kDamping, kShrink);
     if (r == 0) continue;
     const media::Color tint = particle_steps::tint_at_age(p);
-    media::Surface scaled_particle = media::transform::scale(TELEPORT_PARTICLE_IMAGE, 2 * r, 2 * r);
-    particle_steps::tint_picture(scaled_particle, tint, tint_scratch_);
+    const media::Surface& scaled_particle = pictures_.get(r, particle_steps::color_key(tint), [&] {
+      media::Surface picture = media::transform::scale(TELEPORT_PARTICLE_IMAGE, 2 * r, 2 * r);
+      particle_steps::tint_picture(picture, tint, tint_scratch_);
+      return picture;
+    });
     particle_steps::blit_centered(image, scaled_particle, p, r);
     remaining_particles.push_back(p);
   }

@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/frame_picture_cache.h"
 #include "effects/particle.h"
 #include "hittable_sprite.h"
 
@@ -22,4 +23,5 @@ class TeleportEffect : public HittableSprite {
 
  private:
   media::Surface tint_scratch_;  // reused by every particle of every frame
+  FramePictureCache pictures_;
 };

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "media/surface.h"
+
+// Scaled particle pictures of one frame, keyed by whole radius and tint.
+// Particles of a burst share a few radii and (being of one age) one tint, so
+// one copy per key replaces a fresh copy per particle. Cleared every frame,
+// so a replaced shared picture shows from the next frame on.
+class FramePictureCache {
+ public:
+  void clear() { pictures_.clear(); }
+
+  template <class Make>
+  media::Surface& get(int radius, std::uint32_t tint_key, Make&& make) {
+    auto [it, inserted] = pictures_.try_emplace({radius, tint_key});
+    if (inserted) it->second = make();
+    return it->second;
+  }
+
+ private:
+  std::map<std::pair<int, std::uint32_t>, media::Surface> pictures_;
+};
