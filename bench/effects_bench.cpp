@@ -52,7 +52,7 @@ BENCHMARK(BM_DustUpdateMultiplier35)->Arg(75)->Arg(100)->Unit(benchmark::kMicros
 void BM_CheckRainbowWash(benchmark::State& state) {
   media::init();
   settings::UI_SCALE = 0.75;
-  RainbowTrail::sounds.emplace();  // silent: no squeak files needed
+  RainbowTrail::sounds().emplace();  // silent: no squeak files needed
   sprite::LayeredGroup group;
   auto trail = std::make_shared<RainbowTrail>(1280, 720);
   trail->_layer = 0;
@@ -70,7 +70,7 @@ void BM_CheckRainbowWash(benchmark::State& state) {
     media::event::clear();
     state.ResumeTiming();
   }
-  RainbowTrail::sounds.reset();
+  RainbowTrail::sounds().reset();
   media::quit();
 }
 BENCHMARK(BM_CheckRainbowWash)->Unit(benchmark::kMicrosecond);

@@ -57,13 +57,19 @@ const std::array<media::Color, 7> RainbowTrail::COLORS = {{
     {148, 0, 211},
 }};
 
+std::optional<std::vector<media::Sound>>& RainbowTrail::sounds() {
+  static auto* const set = new std::optional<std::vector<media::Sound>>();
+  return *set;
+}
+
 void RainbowTrail::load_sounds() {
-  if (sounds) return;
-  sounds.emplace();
+  auto& set = sounds();
+  if (set) return;
+  set.emplace();
   for (int i = 1; i <= kSqueakCount; ++i) {
     const std::string path = get_asset_path("assets/rainbow-squeek" + std::to_string(i) + ".mp3");
     try {
-      sounds->emplace_back(path);
+      set->emplace_back(path);
     } catch (const media::SoundLoadError& e) {
       std::cout << "Warning: Could not load sound file " << path << ". Error: " << e.what()
                 << std::endl;
@@ -128,11 +134,12 @@ void RainbowTrail::update(const sprite::UpdateArgs&) {
 void RainbowTrail::wash(const media::Rect& wash_rect) {
   image.fill(kClear, wash_rect);
   const std::uint32_t now = media::time::get_ticks();
-  if (!sounds || sounds->empty()) return;
+  const auto& set = sounds();
+  if (!set || set->empty()) return;
   if (ms_between(last_sound_play_time, now) <= sound_cooldown) return;
   stop_washing_sound();
   last_sound_play_time = now;
-  const media::Sound& squeak = random_gen::choice(*sounds);
+  const media::Sound& squeak = random_gen::choice(*set);
   wash_channel = squeak.play();
 }
 

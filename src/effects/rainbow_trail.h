@@ -22,7 +22,9 @@ class RainbowTrail : public HittableSprite {
   // Red, orange, yellow, green, blue, indigo, violet; one stripe each.
   static const std::array<media::Color, 7> COLORS;
   // The squeak set shared by all trails: absent until the first trail loads it.
-  static inline std::optional<std::vector<media::Sound>> sounds;
+  // Kept until the process ends and never destroyed, so no squeak is freed
+  // during exit after the mixer is gone.
+  static std::optional<std::vector<media::Sound>>& sounds();
   static void load_sounds();
 
   RainbowTrail(int screen_width, int screen_height);

@@ -16,8 +16,8 @@ TEST_F(TrailTest, UnloadableSqueakIsReportedAndTheRestAreKept) {
   testing::internal::CaptureStdout();
   auto first = std::make_shared<RainbowTrail>(100, 100);
   const std::string out = testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(RainbowTrail::sounds.has_value());
-  EXPECT_EQ(RainbowTrail::sounds->size(), 12u);
+  ASSERT_TRUE(RainbowTrail::sounds().has_value());
+  EXPECT_EQ(RainbowTrail::sounds()->size(), 12u);
 
   const std::string warning3 =
       "Warning: Could not load sound file " + get_asset_path("rainbow-squeek3.mp3") + ". Error: ";
@@ -33,7 +33,7 @@ TEST_F(TrailTest, UnloadableSqueakIsReportedAndTheRestAreKept) {
   testing::internal::CaptureStdout();
   auto second = std::make_shared<RainbowTrail>(100, 100);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(RainbowTrail::sounds->size(), 12u);
+  EXPECT_EQ(RainbowTrail::sounds()->size(), 12u);
 }
 
 TEST_F(TrailTest, SqueaksAtMostOncePerCoolDown) {

@@ -24,12 +24,12 @@ class TrailTest : public testing::Test {
            ("wobblix-trail-" + std::to_string(getpid()) + "-" + info->name());
     std::filesystem::create_directories(dir_ / "assets");
     set_asset_base_dir(dir_.string());
-    RainbowTrail::sounds.emplace();
+    RainbowTrail::sounds().emplace();
     media::time::use_manual_ticks(1000);
     media::event::clear();
   }
   void TearDown() override {
-    RainbowTrail::sounds.reset();
+    RainbowTrail::sounds().reset();
     set_asset_base_dir("");
     media::time::use_real_ticks();
     media::event::clear();
@@ -45,7 +45,7 @@ class TrailTest : public testing::Test {
           dir_ / "assets" / ("rainbow-squeek" + std::to_string(i) + ".mp3"),
           std::filesystem::copy_options::overwrite_existing);
     }
-    if (!keep_loaded_set) RainbowTrail::sounds.reset();
+    if (!keep_loaded_set) RainbowTrail::sounds().reset();
   }
 
   void provide_all_squeaks() { provide_squeaks({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}); }
