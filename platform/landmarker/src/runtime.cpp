@@ -9,7 +9,8 @@ namespace landmarker::detail {
 
 namespace {
 
-// Reference runs allocate every activation; keep a hostile file from taking the machine.
+// All activations together, whoever holds them: keeps a hostile file from taking the
+// machine (the real models need about a tenth of this).
 constexpr std::size_t kMaxActivationFloats = std::size_t{1} << 27;
 
 struct SubgraphHandle {
@@ -55,6 +56,9 @@ bool Runtime::xnnpack_accepts(const Op& op) const {
 }
 
 void Runtime::plan(Backend backend) {
+  std::size_t activations = 0;
+  for (const Op& op : graph_.ops) activations += kernels::element_count(graph_.tensors[static_cast<std::size_t>(op.output)].shape);
+  if (activations > kMaxActivationFloats) throw LandmarkerError(name_ + ": the model needs too much working memory");
   std::vector<bool> fast(graph_.ops.size(), false);
   if (backend == Backend::Xnnpack)
     for (std::size_t k = 0; k < graph_.ops.size(); ++k) fast[k] = xnnpack_accepts(graph_.ops[k]);
@@ -92,10 +96,6 @@ bool Runtime::plan_steps(std::vector<bool>& fast) {
       if (!fast[k] || producer[static_cast<std::size_t>(t)] != step_of_op[k]) external[static_cast<std::size_t>(t)] = true;
     }
   }
-  std::size_t floats = 0;
-  for (std::size_t t = 0; t < external.size(); ++t)
-    if (external[t] && !graph_.tensors[t].is_constant) floats += kernels::element_count(graph_.tensors[t].shape);
-  if (floats > kMaxActivationFloats) throw LandmarkerError(name_ + ": the model needs too much working memory");
   for (std::size_t t = 0; t < external.size(); ++t)
     if (external[t] && !graph_.tensors[t].is_constant) store_.allocate(static_cast<int>(t));
 
