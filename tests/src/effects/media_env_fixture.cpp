@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "media/life.h"
 
 namespace {
@@ -9,6 +11,9 @@ namespace {
 class MediaEnvironment : public testing::Environment {
  public:
   void SetUp() override {
+    // Never the real screen or sound card, unless a run asks for one.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     media::init();
     media::mixer::init(44100, -16, 2, 512);
     media::mixer::set_num_channels(16);
