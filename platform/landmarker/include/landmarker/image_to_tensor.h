@@ -1,0 +1,28 @@
+#pragma once
+#include <span>
+
+#include <opencv2/core.hpp>
+
+#include "landmarker/pose_geometry.h"
+
+namespace landmarker {
+
+// A rotated rectangle in picture pixels.
+struct PixelRoi {
+  float x_center = 0, y_center = 0, width = 0, height = 0, rotation = 0;
+};
+
+PixelRoi to_pixel_roi(const NormRect& rect, int image_width, int image_height);
+
+// The dst -> src affine map: output pixel (i, j) samples the source at
+// centre + R(rotation) * ((i / out_w - 0.5) * width, (j / out_h - 0.5) * height).
+cv::Matx23d roi_sampling_matrix(const PixelRoi& roi, cv::Size out);
+
+// Samples `roi` of an 8-bit RGB picture bilinearly into `dst`, an out.height x
+// out.width x 3 float tensor (NHWC), mapping 0..255 onto lo..hi. `border_mode` is
+// cv::BORDER_CONSTANT (zero) or cv::BORDER_REPLICATE. `scratch` keeps the 8-bit crop
+// between calls so a frame allocates nothing.
+void roi_to_tensor(const cv::Mat& rgb, const PixelRoi& roi, cv::Size out, int border_mode, float lo, float hi,
+                   std::span<float> dst, cv::Mat& scratch);
+
+}  // namespace landmarker

@@ -1,0 +1,152 @@
+// The landmarker's call rules and video-mode tracking, driven through stand-in stages.
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "landmarker/pipeline_landmarker.h"
+
+using namespace landmarker;
+
+namespace {
+
+class ScriptedStages : public PoseStages {
+ public:
+  std::optional<NormRect> detect(const cv::Mat&) override {
+    ++detect_calls;
+    return detection;
+  }
+  std::optional<TrackedPose> landmarks(const cv::Mat&, const NormRect& roi) override {
+    ++landmark_calls;
+    rois.push_back(roi);
+    const bool found = found_script.empty() ? true : found_script.front();
+    if (!found_script.empty()) found_script.pop_front();
+    if (!found) return std::nullopt;
+    TrackedPose pose;
+    pose.landmarks.assign(33, NormalizedLandmark{0.5f, 0.5f, 0.0f, 0.9f, 0.9f});
+    pose.next_roi = next_roi;
+    return pose;
+  }
+
+  std::optional<NormRect> detection = NormRect{0.5f, 0.5f, 0.4f, 0.6f, 0.0f};
+  NormRect next_roi{0.45f, 0.5f, 0.5f, 0.7f, 0.1f};
+  std::deque<bool> found_script;
+  int detect_calls = 0, landmark_calls = 0;
+  std::vector<NormRect> rois;
+};
+
+struct Harness {
+  explicit Harness(RunningMode mode) {
+    auto owned = std::make_unique<ScriptedStages>();
+    stages = owned.get();
+    landmarker = std::make_unique<PipelineLandmarker>(std::move(owned), mode);
+  }
+  ScriptedStages* stages = nullptr;
+  std::unique_ptr<PipelineLandmarker> landmarker;
+  cv::Mat frame = cv::Mat(120, 160, CV_8UC3, cv::Scalar(10, 20, 30));
+};
+
+}  // namespace
+
+TEST(VideoTracking, DetectorRunsOnlyWhileNothingIsTracked) {
+  Harness h(RunningMode::VIDEO);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(h.landmarker->detect_for_video(h.frame, i * 33).pose_landmarks.size(), 1u);
+  }
+  EXPECT_EQ(h.stages->detect_calls, 1);
+  EXPECT_EQ(h.stages->landmark_calls, 4);
+  // Later frames look where the previous frame said the pose would be.
+  EXPECT_FLOAT_EQ(h.stages->rois[0].width, 0.4f);
+  EXPECT_FLOAT_EQ(h.stages->rois[1].width, 0.5f);
+  EXPECT_FLOAT_EQ(h.stages->rois[3].rotation, 0.1f);
+}
+
+TEST(VideoTracking, LostFrameGivesNoPoseAndTheNextFrameDetectsAgain) {
+  Harness h(RunningMode::VIDEO);
+  h.stages->found_script = {true, true, false, true, true};
+  std::vector<std::size_t> poses;
+  for (int i = 0; i < 5; ++i) poses.push_back(h.landmarker->detect_for_video(h.frame, 100 + i * 40).pose_landmarks.size());
+  EXPECT_EQ(poses, (std::vector<std::size_t>{1, 1, 0, 1, 1}));
+  // Frame 0 detects, frames 1-2 track (2 is lost), frame 3 detects, frame 4 tracks.
+  EXPECT_EQ(h.stages->detect_calls, 2);
+  EXPECT_EQ(h.stages->landmark_calls, 5);
+  EXPECT_FLOAT_EQ(h.stages->rois[3].width, 0.4f);
+}
+
+TEST(VideoTracking, NoDetectionMeansNoPoseAndAnotherTryNextFrame) {
+  Harness h(RunningMode::VIDEO);
+  h.stages->detection.reset();
+  EXPECT_TRUE(h.landmarker->detect_for_video(h.frame, 0).pose_landmarks.empty());
+  EXPECT_TRUE(h.landmarker->detect_for_video(h.frame, 1).pose_landmarks.empty());
+  EXPECT_EQ(h.stages->detect_calls, 2);
+  EXPECT_EQ(h.stages->landmark_calls, 0);
+}
+
+TEST(VideoTracking, DegenerateNextRegionIsDroppedNotFollowed) {
+  for (const NormRect& bad : {NormRect{0.5f, 0.5f, 0.0f, 0.0f, 0.0f}, NormRect{NAN, 0.5f, 0.3f, 0.3f, 0.0f},
+                              NormRect{0.5f, 0.5f, 0.3f, 0.3f, NAN}}) {
+    Harness h(RunningMode::VIDEO);
+    h.stages->next_roi = bad;
+    EXPECT_EQ(h.landmarker->detect_for_video(h.frame, 0).pose_landmarks.size(), 1u);
+    EXPECT_EQ(h.landmarker->detect_for_video(h.frame, 40).pose_landmarks.size(), 1u);
+    EXPECT_EQ(h.stages->detect_calls, 2);
+    for (const NormRect& r : h.stages->rois) {
+      EXPECT_FLOAT_EQ(r.width, 0.4f);
+    }
+  }
+}
+
+TEST(VideoTracking, StampsMustStrictlyIncrease) {
+  Harness h(RunningMode::VIDEO);
+  h.landmarker->detect_for_video(h.frame, 1000);
+  for (std::int64_t stale : {1000, 999, -5}) {
+    try {
+      h.landmarker->detect_for_video(h.frame, stale);
+      ADD_FAILURE() << "stamp " << stale << " accepted";
+    } catch (const LandmarkerError& e) {
+      EXPECT_NE(std::string(e.what()).find("monotonically increasing"), std::string::npos) << e.what();
+    }
+  }
+  // A refused stamp changes nothing: the next later one works.
+  EXPECT_NO_THROW(h.landmarker->detect_for_video(h.frame, 1001));
+}
+
+TEST(ImageMode, DetectsEveryPictureWithoutTrackingOrSmoothing) {
+  Harness h(RunningMode::IMAGE);
+  h.stages->found_script = {true, false, true};
+  EXPECT_EQ(h.landmarker->detect(h.frame).pose_landmarks.size(), 1u);
+  EXPECT_TRUE(h.landmarker->detect(h.frame).pose_landmarks.empty());
+  const PoseLandmarkerResult r = h.landmarker->detect(h.frame);
+  ASSERT_EQ(r.pose_landmarks.size(), 1u);
+  EXPECT_EQ(r.pose_landmarks[0].size(), 33u);
+  EXPECT_FLOAT_EQ(r.pose_landmarks[0][0].visibility, 0.9f);
+  EXPECT_EQ(h.stages->detect_calls, 3);
+}
+
+TEST(LandmarkerCalls, BadPicturesWrongModeAndClosedAreErrors) {
+  Harness video(RunningMode::VIDEO);
+  Harness image(RunningMode::IMAGE);
+  const cv::Mat bad[] = {cv::Mat(), cv::Mat(10, 10, CV_8UC4), cv::Mat(10, 10, CV_8UC1), cv::Mat(10, 10, CV_32FC3)};
+  for (const cv::Mat& m : bad) {
+    EXPECT_THROW(video.landmarker->detect_for_video(m, 5), LandmarkerError);
+    EXPECT_THROW(image.landmarker->detect(m), LandmarkerError);
+  }
+  EXPECT_EQ(video.stages->detect_calls + image.stages->detect_calls, 0);
+  // A refused picture does not use up its stamp.
+  EXPECT_NO_THROW(video.landmarker->detect_for_video(video.frame, 5));
+
+  EXPECT_THROW(video.landmarker->detect(video.frame), LandmarkerError);
+  EXPECT_THROW(image.landmarker->detect_for_video(image.frame, 0), LandmarkerError);
+
+  video.landmarker->close();
+  EXPECT_NO_THROW(video.landmarker->close());
+  EXPECT_THROW(video.landmarker->detect_for_video(video.frame, 10), LandmarkerError);
+}
+
+TEST(LandmarkerCalls, CreationFailsCleanlyWithoutAModel) {
+  PoseLandmarkerOptions options;
+  options.model_asset_path = "no/such/bundle.task";
+  options.running_mode = RunningMode::VIDEO;
+  EXPECT_THROW(PoseLandmarker::create_from_options(options), LandmarkerError);
+}
