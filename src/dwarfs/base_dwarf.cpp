@@ -2,16 +2,24 @@
 
 #include "utils.h"
 
+std::unique_ptr<media::Sound>& BaseDwarf::hit_sound() {
+  static auto* holder = new std::unique_ptr<media::Sound>();
+  return *holder;
+}
+
 BaseDwarf::BaseDwarf(int screen_width, int screen_height, const std::string& image_path)
     : HitableMixin(screen_width, screen_height, image_path, 1) {
   _layer = 1;
-  if (!hit_sound) hit_sound = std::make_unique<media::Sound>(get_asset_path("assets/dwarf.mp3"));
+  auto& shared_sound = hit_sound();
+  if (!shared_sound) {
+    shared_sound = std::make_unique<media::Sound>(get_asset_path("assets/dwarf.mp3"));
+  }
   play_hit_sound = true;
 }
 
 void BaseDwarf::hit(double punch_vx, double punch_vy, sprite::LayeredGroup*) {
   if (!take_damage()) return;
-  if (play_hit_sound && hit_sound) hit_sound->play();
+  if (play_hit_sound && hit_sound()) hit_sound()->play();
   apply_force(punch_vx, punch_vy, PUNCH_FORCE_MULTIPLIER);
 }
 

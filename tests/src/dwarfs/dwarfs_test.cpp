@@ -41,19 +41,19 @@ class DwarfsTest : public ::testing::Test {
 };
 
 TEST_F(DwarfsTest, HitSoundLoadedByFirstDwarfOnly) {
-  BaseDwarf::hit_sound.reset();
+  BaseDwarf::hit_sound().reset();
   assets_.remove("dwarf.mp3");
   EXPECT_THROW(Dwarf2(kW, kH), media::MediaError);
-  EXPECT_EQ(BaseDwarf::hit_sound, nullptr);
+  EXPECT_EQ(BaseDwarf::hit_sound(), nullptr);
 
   test_support::write_sound(assets_.assets() / "dwarf.mp3", 500);
   auto first = std::make_shared<Dwarf2>(kW, kH);
-  const media::Sound* loaded = BaseDwarf::hit_sound.get();
+  const media::Sound* loaded = BaseDwarf::hit_sound().get();
   ASSERT_NE(loaded, nullptr);
   assets_.remove("dwarf.mp3");  // later dwarfs and bombs must not need it
   auto second = std::make_shared<Dwarf2>(kW, kH);
   auto bomb = std::make_shared<Bomb>(kW, kH);
-  EXPECT_EQ(BaseDwarf::hit_sound.get(), loaded);
+  EXPECT_EQ(BaseDwarf::hit_sound().get(), loaded);
 }
 
 TEST_F(DwarfsTest, DwarfStartsOnLayerOneWithOneLife) {
@@ -74,7 +74,7 @@ TEST_F(DwarfsTest, SecondHitWithinCooldownChangesNothing) {
   EXPECT_EQ(d->life, 0);
   EXPECT_DOUBLE_EQ(d->speed_x, 6.0);
   EXPECT_DOUBLE_EQ(d->speed_y, -1.0);
-  EXPECT_TRUE(test_support::is_playing(*BaseDwarf::hit_sound));
+  EXPECT_TRUE(test_support::is_playing(*BaseDwarf::hit_sound()));
 
   test_support::stop_all_channels();
   media::time::set_manual_ticks(20500);
@@ -82,7 +82,7 @@ TEST_F(DwarfsTest, SecondHitWithinCooldownChangesNothing) {
   EXPECT_EQ(d->life, 0);
   EXPECT_DOUBLE_EQ(d->speed_x, 6.0);
   EXPECT_DOUBLE_EQ(d->speed_y, -1.0);
-  EXPECT_FALSE(test_support::is_playing(*BaseDwarf::hit_sound));
+  EXPECT_FALSE(test_support::is_playing(*BaseDwarf::hit_sound()));
 
   media::time::set_manual_ticks(20501);
   d->hit(10, -4, nullptr);
@@ -107,7 +107,7 @@ TEST_F(DwarfsTest, PushScalesWithMultiplierAndIgnoresSoundFlag) {
     EXPECT_DOUBLE_EQ(d->speed_x - vx, c.dx);
     EXPECT_DOUBLE_EQ(d->speed_y - vy, c.dy);
     EXPECT_EQ(d->life, 0);
-    EXPECT_EQ(test_support::is_playing(*BaseDwarf::hit_sound), c.sound);
+    EXPECT_EQ(test_support::is_playing(*BaseDwarf::hit_sound()), c.sound);
   }
 }
 
@@ -203,7 +203,7 @@ TEST_F(DwarfsTest, BombHitExplodesOnlyIntoANonEmptyGroup) {
     EXPECT_FALSE(b->alive());
     EXPECT_EQ(b->life, life);
     EXPECT_TRUE(test_support::is_playing(*b->explosion_sound));
-    EXPECT_FALSE(test_support::is_playing(*BaseDwarf::hit_sound));
+    EXPECT_FALSE(test_support::is_playing(*BaseDwarf::hit_sound()));
     EXPECT_TRUE(empty.empty());
     const auto sprites = play.sprites();
     if (target == Target::Play) {

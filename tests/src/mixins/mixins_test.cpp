@@ -225,7 +225,9 @@ TEST_F(MixinsTest, SpawnRangesPerSide) {
       side = "right";
     }
     ASSERT_FALSE(side.empty()) << s->rect.x << "," << s->rect.y;
-    if (side == "left") EXPECT_EQ(s->rect.right(), 0);
+    if (side == "left") {
+      EXPECT_EQ(s->rect.right(), 0);
+    }
     if (side == "top" || side == "bottom") {
       EXPECT_GE(s->rect.x, 0);
       EXPECT_LE(s->rect.x, kW - w);
