@@ -12,5 +12,8 @@ DwarfKind kind(const char* name) {
 }  // namespace
 
 const std::vector<DwarfKind> ALL_DWARFS = {
-    kind<Dwarf2>("Dwarf2"),
+    kind<TricksterDwarf>("TricksterDwarf"), kind<Dwarf2>("Dwarf2"),
+    kind<BouncyDwarf>("BouncyDwarf"),       kind<RockDwarf>("RockDwarf"),
+    kind<ShrinkingDwarf>("ShrinkingDwarf"), kind<ExplodingDwarf>("ExplodingDwarf"),
+    kind<JokerDwarf>("JokerDwarf"),         kind<UnicornDwarf>("UnicornDwarf"),
 };

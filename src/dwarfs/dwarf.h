@@ -6,7 +6,14 @@
 
 #include "dwarfs/base_dwarf.h"
 #include "dwarfs/bomb.h"
+#include "dwarfs/bouncy_dwarf.h"
 #include "dwarfs/dwarf2.h"
+#include "dwarfs/exploding_dwarf.h"
+#include "dwarfs/joker_dwarf.h"
+#include "dwarfs/rock_dwarf.h"
+#include "dwarfs/shrinking_dwarf.h"
+#include "dwarfs/trickster_dwarf.h"
+#include "dwarfs/unicorn_dwarf.h"
 
 // One spawnable kind: its name and how to build one for a screen size.
 struct DwarfKind {
