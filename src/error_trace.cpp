@@ -29,7 +29,8 @@ std::string readable_frame(const std::string& frame) {
   return frame.substr(0, open) + ": " + demangle(mangled.c_str()) + frame.substr(plus);
 }
 
-std::vector<std::string> capture_stack() {
+// Not inlined, so the frames to skip are always this one and the constructor.
+__attribute__((noinline)) std::vector<std::string> capture_stack() {
   std::vector<std::string> frames;
 #ifdef WOBBLIX_HAVE_BACKTRACE
   void* addresses[64];
