@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "frame_source.h"
@@ -131,11 +132,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::ofstream out(args.output);
-  if (!out) {
-    std::cerr << "pose_probe: cannot write " << args.output << "\n";
-    return 1;
-  }
+  // Written to the file only once complete, so a failed run leaves no half JSON.
+  std::ostringstream out;
   try {
     JsonWriter json(out);
     json.begin_object();
@@ -152,7 +150,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   lm->close();
-  if (!out.flush()) {
+  std::ofstream file(args.output, std::ios::binary);
+  if (!(file << out.str()) || !file.flush()) {
     std::cerr << "pose_probe: cannot write " << args.output << "\n";
     return 1;
   }

@@ -1,0 +1,117 @@
+// Per-frame cost of the pose landmarker on a 1280x720 camera-sized picture, one thread:
+// a tracked frame (landmark model only) and a detection frame (detector + landmark model).
+// Run with the model bundle in the build's assets folder; medians over repetitions.
+#include <filesystem>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "landmarker/bundle_pose_stages.h"
+#include "landmarker/image_to_tensor.h"
+#include "landmarker/pipeline_landmarker.h"
+
+using namespace landmarker;
+
+namespace {
+
+std::string bundle_path() {
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe");
+  return (exe.parent_path() / "assets" / "pose_landmarker_lite.task").string();
+}
+
+// The full-body test picture, scaled up and centred in a 1280x720 frame.
+cv::Mat camera_frame() {
+  const cv::Mat bgr = cv::imread(std::string(WOBBLIX_TEST_DATA_DIR) + "/pose/images/opencv_basketball1.png");
+  if (bgr.empty()) return {};
+  cv::Mat rgb, scaled;
+  cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+  cv::resize(rgb, scaled, {960, 720}, 0, 0, cv::INTER_LINEAR);
+  cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar(90, 90, 90));
+  scaled.copyTo(frame(cv::Rect(160, 0, 960, 720)));
+  return frame;
+}
+
+// Counts detector runs, so a benchmark can show that it really tracked.
+class CountingStages : public PoseStages {
+ public:
+  explicit CountingStages(const PoseLandmarkerOptions& o) : inner_(o) {}
+  std::optional<NormRect> detect(const cv::Mat& rgb) override {
+    ++detector_runs;
+    return inner_.detect(rgb);
+  }
+  std::optional<TrackedPose> landmarks(const cv::Mat& rgb, const NormRect& roi) override {
+    return inner_.landmarks(rgb, roi);
+  }
+  long detector_runs = 0;
+
+ private:
+  BundlePoseStages inner_;
+};
+
+struct Setup {
+  cv::Mat frame = camera_frame();
+  PoseLandmarkerOptions options;
+  bool ready(benchmark::State& state) {
+    options.model_asset_path = bundle_path();
+    if (frame.empty() || !std::filesystem::exists(options.model_asset_path)) {
+      state.SkipWithError("needs tests/data/pose and the model bundle in the build's assets folder");
+      return false;
+    }
+    return true;
+  }
+};
+
+void BM_TrackedFrame(benchmark::State& state) {
+  Setup s;
+  if (!s.ready(state)) return;
+  auto owned = std::make_unique<CountingStages>(s.options);
+  CountingStages* stages = owned.get();
+  PipelineLandmarker lm(std::move(owned), RunningMode::VIDEO);
+  std::int64_t t = 0;
+  lm.detect_for_video(s.frame, t);  // the first frame detects; the timed ones track
+  const long detections_before = stages->detector_runs;
+  long poses = 0;
+  for (auto _ : state) {
+    poses += static_cast<long>(lm.detect_for_video(s.frame, t += 33).pose_landmarks.size());
+  }
+  state.counters["pose_rate"] = benchmark::Counter(static_cast<double>(poses), benchmark::Counter::kAvgIterations);
+  state.counters["detector_rate"] = benchmark::Counter(static_cast<double>(stages->detector_runs - detections_before),
+                                                       benchmark::Counter::kAvgIterations);
+}
+
+void BM_DetectionFrame(benchmark::State& state) {
+  Setup s;
+  if (!s.ready(state)) return;
+  PipelineLandmarker lm(std::make_unique<BundlePoseStages>(s.options), RunningMode::IMAGE);
+  long poses = 0;
+  for (auto _ : state) poses += static_cast<long>(lm.detect(s.frame).pose_landmarks.size());
+  state.counters["pose_rate"] = benchmark::Counter(static_cast<double>(poses), benchmark::Counter::kAvgIterations);
+}
+
+void BM_DetectorOnly(benchmark::State& state) {
+  Setup s;
+  if (!s.ready(state)) return;
+  BundlePoseStages stages(s.options);
+  for (auto _ : state) benchmark::DoNotOptimize(stages.detect(s.frame));
+}
+
+void BM_LandmarkCropOnly(benchmark::State& state) {
+  Setup s;
+  if (!s.ready(state)) return;
+  std::vector<float> tensor(256 * 256 * 3);
+  cv::Mat scratch;
+  const PixelRoi roi{640.0f, 400.0f, 700.0f, 700.0f, 0.2f};
+  for (auto _ : state) {
+    roi_to_tensor(s.frame, roi, {256, 256}, cv::BORDER_REPLICATE, 0.0f, 1.0f, tensor, scratch);
+    benchmark::DoNotOptimize(tensor.data());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_TrackedFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DetectionFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DetectorOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LandmarkCropOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
