@@ -1,0 +1,108 @@
+#include <cmath>
+#include <numbers>
+
+#include "kind_test_support.h"
+
+namespace {
+
+using namespace kind_test;
+using JokerDwarfTest = KindTest;
+
+TEST_F(JokerDwarfTest, FliesAtBoostedSpawnSpeedFromAClockAngle) {
+  at(10000);
+  random_gen::seed(3);
+  auto plain = std::make_shared<Dwarf2>(kW, kH);
+  random_gen::seed(3);
+  auto joker = std::make_shared<JokerDwarf>(kW, kH);
+  EXPECT_DOUBLE_EQ(joker->speed_x, plain->speed_x * 1.8);
+  EXPECT_DOUBLE_EQ(joker->speed_y, plain->speed_y * 1.8);
+  // 10000 ms mod 360 = 280 degrees.
+  EXPECT_DOUBLE_EQ(joker->spiral_angle, 280 * std::numbers::pi / 180);
+  EXPECT_EQ(joker->life, 1);
+  EXPECT_EQ(joker->original_image.size(), (std::pair<int, int>(200, 200)));
+}
+
+TEST_F(JokerDwarfTest, LaughsOnItsFirstUpdateAndNeverAgain) {
+  sprite::LayeredGroup group;
+  auto joker = std::make_shared<JokerDwarf>(kW, kH);
+  group.add(joker);
+  EXPECT_TRUE(joker->_was_offscreen);
+  group.update({&group});
+  EXPECT_EQ(plays_of(joker->laugh_sound), 1);
+  EXPECT_TRUE(joker->_played_appear_sound);
+
+  // Off the screen and back on: no second laugh.
+  test_support::stop_all_channels();
+  place(*joker, -2000, 300);
+  joker->update();
+  EXPECT_TRUE(joker->_was_offscreen);
+  place(*joker, 500, 300);
+  for (int i = 0; i < 10; ++i) joker->update();
+  EXPECT_EQ(plays_of(joker->laugh_sound), 0);
+}
+
+TEST_F(JokerDwarfTest, StaysSilentWhileOffScreen) {
+  auto joker = std::make_shared<JokerDwarf>(kW, kH);
+  place(*joker, -3000, 300);
+  joker->update();
+  EXPECT_EQ(plays_of(joker->laugh_sound), 0);
+  EXPECT_FALSE(joker->_played_appear_sound);
+}
+
+TEST_F(JokerDwarfTest, SpiralStepsAreCutTowardZeroFromTheExactOffset) {
+  auto joker = std::make_shared<JokerDwarf>(kW, kH);
+  place(*joker, 500, 300);
+  joker->spiral_angle = 0.0;
+  const auto start = joker->rect.center();
+  // First step: radius 0.9, both components under a pixel, so no move.
+  joker->update();
+  EXPECT_EQ(joker->rect.center(), start);
+  EXPECT_DOUBLE_EQ(joker->_prev_offset.first, 0.9 * std::cos(0.15));
+  EXPECT_DOUBLE_EQ(joker->_prev_offset.second, 0.9 * std::sin(0.15));
+
+  // Follow forty steps: every lost fraction stays lost, and a negative step
+  // is cut up toward zero, not floored.
+  int x = start.first, y = start.second;
+  double px = joker->_prev_offset.first, py = joker->_prev_offset.second;
+  bool saw_negative_fraction = false;
+  for (int n = 2; n <= 40; ++n) {
+    const double ox = 0.9 * n * std::cos(0.15 * n), oy = 0.9 * n * std::sin(0.15 * n);
+    const double dx = ox - px, dy = oy - py;
+    saw_negative_fraction |= (dx < 0 && dx != std::trunc(dx));
+    x += static_cast<int>(dx);
+    y += static_cast<int>(dy);
+    px = ox;
+    py = oy;
+    joker->update();
+    ASSERT_EQ(joker->rect.center(), (std::pair<int, int>(x, y))) << "step " << n;
+  }
+  EXPECT_TRUE(saw_negative_fraction);
+}
+
+TEST_F(JokerDwarfTest, TurnsFiveDegreesAFrameBackToUnturnedAfter72) {
+  auto joker = std::make_shared<JokerDwarf>(kW, kH);
+  place(*joker, 500, 300);
+  joker->update();
+  EXPECT_EQ(joker->rotation_angle, 5);
+  EXPECT_GT(joker->rect.width(), 200);
+  EXPECT_EQ(joker->image.size(), joker->rect.size());
+  for (int i = 2; i <= 72; ++i) joker->update();
+  EXPECT_EQ(joker->rotation_angle, 0);
+  EXPECT_EQ(joker->rect.size(), (std::pair<int, int>(200, 200)));
+  EXPECT_EQ(joker->image.size(), (std::pair<int, int>(200, 200)));
+  joker->update();
+  EXPECT_EQ(joker->rotation_angle, 5);
+}
+
+TEST_F(JokerDwarfTest, TurnedPictureKeepsTheCentre) {
+  auto joker = std::make_shared<JokerDwarf>(kW, kH);
+  place(*joker, 500, 300);
+  // No spiral move: radius growth off.
+  joker->spiral_radius_growth = 0.0;
+  for (int i = 0; i < 30; ++i) {
+    joker->update();
+    ASSERT_EQ(joker->rect.center(), (std::pair<int, int>(600, 400))) << i;
+  }
+}
+
+}  // namespace
