@@ -116,7 +116,10 @@ void Game::open_camera() {
 
 void Game::run() {
   welcome_screen->start();
-  while (running) run_pass();
+  while (running) {
+    run_pass();
+    if (parts_.after_pass) parts_.after_pass();
+  }
 }
 
 void Game::handle_events(const std::vector<media::event::Event>& events) {

@@ -42,6 +42,7 @@ struct GameParts {
   std::function<void()> make_particle_images = make_real_particle_images;
   PlaySceneFactory make_play_scene = real_play_scene_factory();
   std::function<void()> present = media::display::flip;  // shows the finished frame
+  std::function<void()> after_pass;  // called after every pass, framed or not (replay harness)
 };
 
 // The application: start-up, main loop and clean-up.

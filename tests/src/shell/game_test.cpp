@@ -224,12 +224,16 @@ TEST_F(GameTest, EscapeOrCloseInAWelcomePassStillPresentsIt) {
 }
 
 TEST_F(GameTest, CameraWithoutFramesStillAnswersEscape) {
-  Game game(parts({{false, {}}, {false, {}}, {false, {ESCAPE()}}, {false, {}}}));
+  GameParts p = parts({{false, {}}, {false, {}}, {false, {ESCAPE()}}, {false, {}}});
+  int after_passes = 0;
+  p.after_pass = [&] { ++after_passes; };
+  Game game(std::move(p));
   testing::internal::CaptureStdout();
   game.run();
   const auto out = lines_of(testing::internal::GetCapturedStdout());
   EXPECT_EQ(std::count(out.begin(), out.end(), "Ignoring empty camera frame."), 4);
   EXPECT_EQ(presents, 0);
+  EXPECT_EQ(after_passes, 4);  // the pass hook also sees passes without a frame
   game.cleanup();
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+// A command line the harness cannot run with; its text is the reason.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What one replay run does, from the command line.
+struct ReplayOptions {
+  std::string input;                     // a video file or a folder of pictures
+  std::optional<long long> frames;       // end after this many passes
+  std::optional<std::uint32_t> fixed_step_ms;  // each pass advances the clock by this
+  std::optional<std::uint64_t> seed;     // seeds the shared random generator
+  std::map<long long, std::string> screenshots;  // pass -> PNG path
+  std::string log_path;                  // JSON lines, one per pass; empty: none
+  bool loop = false;                     // replay the input forever
+  std::string asset_base;                // folder holding `assets`; empty: beside the program
+  std::optional<std::pair<int, int>> desktop;  // the first display's size, instead of asking
+};
+
+// Throws UsageError for unknown options, missing values and malformed numbers.
+ReplayOptions parse_replay_options(int argc, const char* const* argv);
+
+extern const char* const REPLAY_USAGE;
