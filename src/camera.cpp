@@ -159,18 +159,22 @@ void Camera::set_target_size(int screen_width, int screen_height) {
 }
 
 std::optional<CameraFrame> Camera::get_frame() {
-  cv::Mat frame;
-  if (!cap_ || !cap_->read(frame) || frame.empty()) return std::nullopt;
+  // The read frame and the mirrored crop are scratch buffers kept between calls:
+  // fresh multi-megabyte buffers every frame cost page faults. The two pictures
+  // handed out are always new.
+  if (!cap_ || !cap_->read(frame_) || frame_.empty()) return std::nullopt;
   // The crop comes from the reported size; a smaller frame must not push it outside.
-  const cv::Rect crop = cv::Rect(crop_x_, crop_y_, crop_w_, crop_h_) & cv::Rect(0, 0, frame.cols, frame.rows);
+  const cv::Rect crop =
+      cv::Rect(crop_x_, crop_y_, crop_w_, crop_h_) & cv::Rect(0, 0, frame_.cols, frame_.rows);
   if (crop.empty()) return std::nullopt;
   CameraFrame out;
-  cv::Mat mirrored;
-  cv::flip(frame(crop), mirrored, 1);
-  if (screen_width_ && screen_height_ && *screen_width_ != 0 && *screen_height_ != 0) {
-    cv::resize(mirrored, out.bgr, cv::Size(*screen_width_, *screen_height_), 0, 0, cv::INTER_LINEAR);
+  const bool scale = screen_width_ && screen_height_ && *screen_width_ != 0 &&
+                     *screen_height_ != 0 && crop.size() != cv::Size(*screen_width_, *screen_height_);
+  if (scale) {
+    cv::flip(frame_(crop), mirrored_, 1);
+    cv::resize(mirrored_, out.bgr, cv::Size(*screen_width_, *screen_height_), 0, 0, cv::INTER_LINEAR);
   } else {
-    out.bgr = mirrored;
+    cv::flip(frame_(crop), out.bgr, 1);
   }
   cv::cvtColor(out.bgr, out.rgb, cv::COLOR_BGR2RGB);
   return out;

@@ -83,6 +83,8 @@ class Camera {
   std::optional<int> screen_width_;
   std::optional<int> screen_height_;
   std::unique_ptr<CaptureDevice> cap_;
+  cv::Mat frame_;     // scratch: the last read frame
+  cv::Mat mirrored_;  // scratch: the mirrored crop before scaling
   int cam_w_ = 0;
   int cam_h_ = 0;
   int crop_x_ = 0;
