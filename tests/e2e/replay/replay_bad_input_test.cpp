@@ -1,0 +1,117 @@
+// Broken files and command lines: the run fails with a message and status 1
+// (2 for the harness's own usage errors), never with a crash.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "replay_run_fixture.h"
+
+using namespace replay_test;
+using ::testing::HasSubstr;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCyclist = (test_data_dir() / "pose/videos/meca_g1_cyclist.avi").string();
+
+std::string shell_arg(const fs::path& p) { return "'" + p.string() + "'"; }
+
+}  // namespace
+
+TEST(ReplayBadInput, MissingDwarfPictureFailsWhenThatKindFirstSpawns) {
+  if (!have_model()) GTEST_SKIP() << "no pose model bundle in the build (scripts/fetch_model.sh)";
+  TempDir work;
+  const fs::path assets = copy_assets(work / "base");
+  fs::remove(assets / "unicorn_dwarf.png");
+  const RunResult run = run_replay(shell_arg(write_walking_man(work / "clip")) +
+                                       " --loop --frames 3000 --fixed-step 100 --seed 1 --desktop 1920x1080"
+                                       " --assets-from " + shell_arg(work / "base") + " --log " + shell_arg(work / "log.jsonl"),
+                                   work);
+  EXPECT_EQ(run.status, 1) << run.err;
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_THAT(run.out.back(), HasSubstr((assets / "unicorn_dwarf.png").string()));
+  EXPECT_EQ(run.err, "") << "the message line only, no trace";
+
+  // The run got into play and died on a spawn pass, before any unicorn showed.
+  const auto log = read_log(work / "log.jsonl");
+  ASSERT_FALSE(log.empty());
+  const PassLine& last = log.back();
+  EXPECT_EQ(last.state, "PLAYING");
+  long long switch_tick = -1;
+  for (const auto& p : log) {
+    if (switch_tick < 0 && p.state == "PLAYING") switch_tick = p.tick;
+    EXPECT_EQ(p.kinds.count("UnicornDwarf"), 0u);
+  }
+  EXPECT_EQ((last.tick + 100 - switch_tick) % 1000, 0) << "died at tick " << last.tick + 100;
+  EXPECT_GT(last.tick, switch_tick);
+}
+
+TEST(ReplayBadInput, BrokenModelBundleEndsStartUpWithATrace) {
+  TempDir work;
+  const fs::path assets = copy_assets(work / "base");
+  const fs::path bundle = assets / "pose_landmarker_lite.task";
+  const bool have_bundle = fs::exists(bundle);
+  std::string whole;
+  if (have_bundle) {
+    std::ifstream in(bundle, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::vector<Case> cases = {{"empty", ""}, {"not a zip", "this is no model\n"}};
+  if (have_bundle) {
+    cases.push_back({"truncated", whole.substr(0, whole.size() / 2)});
+    std::string corrupt = whole;  // the zip holds, a member inside it does not
+    for (std::size_t i = corrupt.size() / 5; i < corrupt.size() / 5 + 100000; ++i) corrupt[i] = '\xAB';
+    cases.push_back({"corrupt member", corrupt});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(bundle, std::ios::binary | std::ios::trunc) << c.bytes;
+    const RunResult run = run_replay(shell_arg(kCyclist) + " --frames 5 --desktop 1920x1080 --assets-from " +
+                                         shell_arg(work / "base"),
+                                     work);
+    EXPECT_EQ(run.status, 1);  // not killed by a signal
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.back(), "Initializing pose detector");
+    EXPECT_THAT(run.err, HasSubstr("pose_landmarker_lite.task"));
+  }
+}
+
+TEST(ReplayBadInput, MissingFontNamesTheFile) {
+  if (!have_model()) GTEST_SKIP() << "no pose model bundle in the build (scripts/fetch_model.sh)";
+  TempDir work;
+  const fs::path assets = copy_assets(work / "base");
+  fs::remove(assets / "font.ttf");
+  const RunResult run = run_replay(shell_arg(kCyclist) + " --frames 5 --desktop 1920x1080 --assets-from " +
+                                       shell_arg(work / "base"),
+                                   work);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr((assets / "font.ttf").string()));
+  EXPECT_EQ(count_lines(run.out, "Starting welcome screen"), 0);
+}
+
+TEST(ReplayBadInput, HarnessUsageErrors) {
+  TempDir work;
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "no input given"},
+      {shell_arg(work / "missing.avi"), "no such input"},
+      {shell_arg(work.path()), "no pictures in folder"},
+      {shell_arg(kCyclist) + " --frames 0", "--frames must be at least 1"},
+      {shell_arg(kCyclist) + " --screenshot 3", "expected K:FILE.png"},
+      {shell_arg(kCyclist) + " --fixed-step fast", "not a number"},
+      {shell_arg(kCyclist) + " --colour", "unknown option --colour"},
+  };
+  for (const auto& [args, message] : cases) {
+    const RunResult run = run_replay(args, work);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_THAT(run.err, HasSubstr(message)) << args;
+    EXPECT_TRUE(run.out.empty()) << args;
+  }
+}
