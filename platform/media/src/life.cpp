@@ -6,6 +6,15 @@
 
 #include "internal.h"
 
+// Sanitizer builds only: SDL starts D-Bus at init (also under the dummy video
+// driver when an X display is around) and libdbus keeps an allocation to the
+// end of the process that SDL 2.26 cannot release. The leak checker reads this
+// list by name; it lives here so that every program using the layer links it.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace media {
 namespace {
 

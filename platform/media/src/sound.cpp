@@ -11,46 +11,80 @@
 namespace media {
 namespace {
 
-// Which sound each channel plays. The mixer's finished callback runs on the
-// audio thread, so the table has its own lock; no mixer call is made under it
-// (the mixer takes the audio lock before calling back).
-std::mutex table_lock;
-std::vector<const Sound*> playing;  // by channel id
+// What each channel plays: the Sound object (null once it is gone) and the
+// samples, kept until the channel has finished so that a sound whose owner
+// dies mid-play (a dwarf exploding as it leaves) is still heard. The mixer's
+// finished callback runs on the audio thread, so it only clears the owner;
+// samples are released on the game thread (reap) because freeing a chunk takes
+// the audio lock. Allocated once and never freed: sounds held in statics may
+// be destroyed after this file's statics at exit.
+struct Entry {
+  const Sound* owner = nullptr;
+  std::shared_ptr<Mix_Chunk> samples;
+};
+
+struct Table {
+  std::mutex lock;
+  std::vector<Entry> channels;
+};
+
+Table& table() {
+  static Table* t = new Table;
+  return *t;
+}
 
 void on_channel_finished(int channel) {
-  std::lock_guard<std::mutex> lock(table_lock);
-  if (channel >= 0 && static_cast<size_t>(channel) < playing.size()) playing[channel] = nullptr;
+  Table& t = table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  if (channel >= 0 && static_cast<size_t>(channel) < t.channels.size()) t.channels[channel].owner = nullptr;
 }
 
-void set_playing(int channel, const Sound* sound) {
-  std::lock_guard<std::mutex> lock(table_lock);
-  if (channel < 0) return;
-  if (static_cast<size_t>(channel) >= playing.size()) playing.resize(channel + 1, nullptr);
-  playing[channel] = sound;
-}
-
-std::vector<int> channels_of(const Sound* sound) {
-  std::lock_guard<std::mutex> lock(table_lock);
-  std::vector<int> ids;
-  for (size_t i = 0; i < playing.size(); ++i) {
-    if (playing[i] == sound) ids.push_back(static_cast<int>(i));
+// Drops the samples of channels that have stopped. Game thread only.
+void reap() {
+  std::vector<std::shared_ptr<Mix_Chunk>> done;
+  {
+    Table& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    for (size_t i = 0; i < t.channels.size(); ++i) {
+      Entry& e = t.channels[i];
+      if (e.samples && (!mixer::is_open() || !Mix_Playing(static_cast<int>(i)))) {
+        done.push_back(std::move(e.samples));
+        e.owner = nullptr;
+      }
+    }
   }
-  return ids;
+  // `done` frees the chunks here, outside the table's lock.
 }
 
-void replace_sound(const Sound* from, const Sound* to) {
-  std::lock_guard<std::mutex> lock(table_lock);
-  for (auto& s : playing) {
-    if (s == from) s = to;
+void set_playing(int channel, const Sound* sound, std::shared_ptr<Mix_Chunk> samples) {
+  std::shared_ptr<Mix_Chunk> old;
+  {
+    Table& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (channel < 0) return;
+    if (static_cast<size_t>(channel) >= t.channels.size()) t.channels.resize(channel + 1);
+    old = std::move(t.channels[channel].samples);
+    t.channels[channel] = Entry{sound, std::move(samples)};
   }
 }
+
+void replace_owner(const Sound* from, const Sound* to) {
+  Table& t = table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  for (auto& e : t.channels) {
+    if (e.owner == from) e.owner = to;
+  }
+}
+
+void free_chunk(Mix_Chunk* chunk) { Mix_FreeChunk(chunk); }
 
 }  // namespace
 
 const Sound* Channel::get_sound() const {
-  std::lock_guard<std::mutex> lock(table_lock);
-  if (id_ < 0 || static_cast<size_t>(id_) >= playing.size()) return nullptr;
-  return playing[id_];
+  Table& t = table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  if (id_ < 0 || static_cast<size_t>(id_) >= t.channels.size()) return nullptr;
+  return t.channels[id_].owner;
 }
 
 bool Channel::get_busy() const { return mixer::is_open() && Mix_Playing(id_) != 0; }
@@ -64,42 +98,39 @@ void Channel::stop() const {
 }
 
 Sound::Sound(const std::string& path) {
-  chunk_ = Mix_LoadWAV(path.c_str());
-  if (!chunk_) throw SoundLoadError("Mix_LoadWAV(" + path + "): " + Mix_GetError());
+  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+  if (!chunk) throw SoundLoadError("Mix_LoadWAV(" + path + "): " + Mix_GetError());
+  chunk_.reset(chunk, free_chunk);
 }
 
 Sound::~Sound() {
   if (!chunk_) return;
-  if (mixer::is_open()) {
-    for (int id : channels_of(this)) Mix_HaltChannel(id);
-  }
-  replace_sound(this, nullptr);
-  Mix_FreeChunk(chunk_);
+  // The channels keep their own reference to the samples until they finish.
+  replace_owner(this, nullptr);
 }
 
-Sound::Sound(Sound&& other) noexcept : chunk_(other.chunk_) {
-  other.chunk_ = nullptr;
-  replace_sound(&other, this);
+Sound::Sound(Sound&& other) noexcept : chunk_(std::move(other.chunk_)) {
+  replace_owner(&other, this);
 }
 
 Sound& Sound::operator=(Sound&& other) noexcept {
   if (this != &other) {
-    Sound gone(std::move(*this));
-    chunk_ = other.chunk_;
-    other.chunk_ = nullptr;
-    replace_sound(&other, this);
+    if (chunk_) replace_owner(this, nullptr);
+    chunk_ = std::move(other.chunk_);
+    replace_owner(&other, this);
   }
   return *this;
 }
 
 std::optional<Channel> Sound::play() const {
   if (!chunk_ || !mixer::is_open()) return std::nullopt;
+  reap();
   Mix_ChannelFinished(on_channel_finished);
-  const int id = Mix_PlayChannel(-1, chunk_, 0);
+  const int id = Mix_PlayChannel(-1, chunk_.get(), 0);
   if (id < 0) return std::nullopt;
-  set_playing(id, this);
+  set_playing(id, this, chunk_);
   // A very short sound may have ended before the table knew of it.
-  if (!Mix_Playing(id)) set_playing(id, nullptr);
+  if (!Mix_Playing(id)) on_channel_finished(id);
   return Channel(id);
 }
 
@@ -114,7 +145,7 @@ double Sound::length_seconds() const {
 void Sound::set_volume(double volume) {
   if (!chunk_) return;
   const double v = volume < 0 ? 0 : volume > 1 ? 1 : volume;
-  Mix_VolumeChunk(chunk_, static_cast<int>(v * MIX_MAX_VOLUME + 0.5));
+  Mix_VolumeChunk(chunk_.get(), static_cast<int>(v * MIX_MAX_VOLUME + 0.5));
 }
 
 }  // namespace media
@@ -122,10 +153,16 @@ void Sound::set_volume(double volume) {
 namespace media::detail {
 
 void sound_shutdown() {
+  std::vector<Entry> gone;
   {
-    std::lock_guard<std::mutex> lock(table_lock);
-    playing.clear();
+    Table& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    gone = std::move(t.channels);
+    t.channels.clear();
   }
+  // Halt first so that freeing the kept samples cannot race the mixer.
+  if (mixer::is_open()) Mix_HaltChannel(-1);
+  gone.clear();
   close_mixer();
 }
 

@@ -75,7 +75,22 @@ TEST_F(MediaTest, ZeroSizeMeansTheDisplaysOwn) {
 }
 
 #ifdef WOBBLIX_HAVE_XLIB
+// In the sanitizer build: the X libraries load and unload locale modules whose
+// few lasting allocations the leak checker cannot even name. Our own code's
+// leaks are checked by the tests under the dummy driver.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace {
+
+struct NoLeakCheck {
+  NoLeakCheck() {
+    if (__lsan_disable) __lsan_disable();
+  }
+  ~NoLeakCheck() {
+    if (__lsan_enable) __lsan_enable();
+  }
+};
 
 // The X screen's pixels, read through libX11 loaded at run time (the tests do
 // not link against X).
@@ -102,7 +117,7 @@ class XScreenshot {
   ~XScreenshot() {
     if (image_) XDestroyImage(image_);
     if (display_) close_(display_);
-    if (lib_) dlclose(lib_);
+    // libX11 stays loaded: it keeps a few allocations for the process.
   }
   int width() const { return w_; }
   int height() const { return h_; }
@@ -126,6 +141,7 @@ TEST(RealWindowTest, FullScreenScaledWindowShowsTheLogicalSurface) {
   const char* x_display = std::getenv("DISPLAY");
   if (!x_display || !*x_display) GTEST_SKIP() << "no X display";
   setenv("SDL_VIDEODRIVER", "x11", 1);
+  NoLeakCheck no_leak_check;
   media::init();
   media::Surface& screen = display::set_mode(1280, 720, GAME_FLAGS, 1);
   paint_known_picture(screen);

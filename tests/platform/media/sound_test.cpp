@@ -54,7 +54,9 @@ TEST_F(SoundTest, NoChannelWhenAllAreBusy) {
   EXPECT_TRUE(tone.play());
 }
 
-TEST_F(SoundTest, DestroyedOrMovedSoundUpdatesTheChannel) {
+// A sprite that plays a sound and is then removed (an exploding dwarf) must
+// still be heard: the channel outlives the Sound object.
+TEST_F(SoundTest, DestroyedOrMovedSoundPlaysToItsEnd) {
   std::optional<media::Channel> channel;
   {
     media::Sound tone(TONE);
@@ -65,7 +67,12 @@ TEST_F(SoundTest, DestroyedOrMovedSoundUpdatesTheChannel) {
     EXPECT_FALSE(tone.play());
   }
   EXPECT_EQ(channel->get_sound(), nullptr);
-  EXPECT_FALSE(channel->get_busy());
+  EXPECT_TRUE(channel->get_busy());
+  channel->fadeout(20);
+  EXPECT_TRUE(eventually([&] { return !channel->get_busy(); }));
+  // The next play releases the finished samples; shutting down releases the rest.
+  media::Sound other(TONE);
+  EXPECT_TRUE(other.play());
 }
 
 TEST_F(SoundTest, MissingOrCorruptSoundIsALoadError) {

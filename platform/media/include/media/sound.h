@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,7 +33,8 @@ class Channel {
   int id_;
 };
 
-// A decoded sound (MP3, WAV, OGG). Move-only; destroying it stops its channels.
+// A decoded sound (MP3, WAV, OGG). Move-only. A sound destroyed while it plays
+// is still heard to its end: the channel keeps the samples until then.
 class Sound {
  public:
   explicit Sound(const std::string& path);  // throws SoundLoadError
@@ -48,7 +50,7 @@ class Sound {
   void set_volume(double volume);  // 0..1
 
  private:
-  Mix_Chunk* chunk_ = nullptr;
+  std::shared_ptr<Mix_Chunk> chunk_;
 };
 
 }  // namespace media

@@ -1,0 +1,60 @@
+// Per-frame costs of the media layer at the game's logical size.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "media/media.h"
+
+namespace {
+
+media::Surface sprite_picture(int w, int h) {
+  media::Surface s = media::Surface::create(w, h);
+  media::draw::circle(s, {200, 120, 40, 255}, {w / 2.0, h / 2.0}, w / 2.0);
+  return s;
+}
+
+void BM_CameraFrameBlit(benchmark::State& state) {
+  std::vector<std::uint8_t> frame(1280 * 720 * 3, 90);
+  media::Surface camera = media::Surface::wrap_bgr(frame.data(), 1280, 720, 1280 * 3);
+  media::Surface screen = media::Surface::create(1280, 720);
+  for (auto _ : state) screen.blit(camera, 0, 0);
+}
+BENCHMARK(BM_CameraFrameBlit)->Unit(benchmark::kMicrosecond);
+
+void BM_FullScreenAlphaBlit(benchmark::State& state) {
+  media::Surface overlay = sprite_picture(1280, 720);
+  overlay.set_alpha(128);
+  media::Surface screen = media::Surface::create(1280, 720);
+  screen.fill({0, 0, 0, 255});
+  for (auto _ : state) screen.blit(overlay, 0, 0);
+}
+BENCHMARK(BM_FullScreenAlphaBlit)->Unit(benchmark::kMicrosecond);
+
+void BM_SpriteBlit(benchmark::State& state) {
+  media::Surface sprite = sprite_picture(96, 96);
+  media::Surface screen = media::Surface::create(1280, 720);
+  for (auto _ : state) screen.blit(sprite, 300, 200);
+}
+BENCHMARK(BM_SpriteBlit);
+
+void BM_Rotate(benchmark::State& state) {
+  media::Surface sprite = sprite_picture(96, 96);
+  double angle = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(media::transform::rotate(sprite, angle += 7.3));
+}
+BENCHMARK(BM_Rotate);
+
+void BM_SmoothScale(benchmark::State& state) {
+  media::Surface sprite = sprite_picture(256, 256);
+  for (auto _ : state) benchmark::DoNotOptimize(media::transform::smoothscale(sprite, 72, 72));
+}
+BENCHMARK(BM_SmoothScale);
+
+void BM_FilledPolygon(benchmark::State& state) {
+  media::Surface screen = media::Surface::create(1280, 720);
+  const std::vector<media::Vec2> quad = {{100, 100}, {900, 160}, {860, 190}, {80, 130}};
+  for (auto _ : state) media::draw::polygon(screen, {255, 0, 0, 128}, quad);
+}
+BENCHMARK(BM_FilledPolygon);
+
+}  // namespace
