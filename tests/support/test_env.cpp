@@ -13,5 +13,3 @@ struct TestEnvironment {
 
 extern "C" const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=1"; }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
-// SDL's D-Bus session (used under a real X display) keeps one buffer until exit.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
