@@ -40,24 +40,26 @@ std::uint32_t pack(Color c) {
 
 // Source over for non-premultiplied pixels: the colour where the destination is
 // transparent stays the source's own, not darkened toward the empty pixel.
+// x / 255 rounded, for x up to 255 * 255 + 127 (two lanes at once when packed).
+inline std::uint32_t div255(std::uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
 inline std::uint32_t over(std::uint32_t s, std::uint32_t d, std::uint32_t mod) {
   std::uint32_t sa = s >> 24;
-  if (mod != 255) sa = (sa * mod + 127) / 255;
+  if (mod != 255) sa = div255(sa * mod);
   if (sa == 0) return d;
   if (sa == 255) return s | 0xFF000000u;
   const std::uint32_t da = d >> 24;
   if (da == 0) return (s & 0x00FFFFFFu) | (sa << 24);
   const std::uint32_t inv = 255 - sa;
   if (da == 255) {
-    std::uint32_t out = 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-      out |= ((sc * sa + dc * inv + 127) / 255) << shift;
-    }
-    return out;
+    // Red and blue in two 16-bit lanes of one word; green on its own.
+    std::uint32_t rb = (s & 0xFF00FFu) * sa + (d & 0xFF00FFu) * inv + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    const std::uint32_t g = div255(((s >> 8) & 0xFF) * sa + ((d >> 8) & 0xFF) * inv);
+    return 0xFF000000u | rb | (g << 8);
   }
   const std::uint32_t oa255 = sa * 255 + da * inv;  // output alpha, scaled by 255
-  std::uint32_t out = ((oa255 + 127) / 255) << 24;
+  std::uint32_t out = div255(oa255) << 24;
   for (int shift = 0; shift <= 16; shift += 8) {
     const std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
     out |= ((sc * sa * 255 + dc * da * inv + oa255 / 2) / oa255) << shift;
@@ -69,7 +71,7 @@ inline std::uint32_t multiply(std::uint32_t s, std::uint32_t d) {
   std::uint32_t out = 0;
   for (int shift = 0; shift <= 24; shift += 8) {
     const std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-    out |= ((sc * dc + 127) / 255) << shift;
+    out |= div255(sc * dc) << shift;
   }
   return out;
 }
