@@ -142,7 +142,11 @@ TEST(RealWindowTest, FullScreenScaledWindowShowsTheLogicalSurface) {
   if (!x_display || !*x_display) GTEST_SKIP() << "no X display";
   setenv("SDL_VIDEODRIVER", "x11", 1);
   NoLeakCheck no_leak_check;
-  media::init();
+  try {
+    media::init();
+  } catch (const media::MediaError& e) {
+    GTEST_SKIP() << "X display not reachable: " << e.what();
+  }
   media::Surface& screen = display::set_mode(1280, 720, GAME_FLAGS, 1);
   paint_known_picture(screen);
   // Give the server time to map the window; each present repaints it.

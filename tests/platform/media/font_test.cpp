@@ -28,8 +28,16 @@ TEST_F(MediaTest, DefaultFontRendersTextOnTransparent) {
   EXPECT_EQ(font.render("", {0, 0, 0}).size(), std::make_pair(0, font.height()));
   // Without antialiasing every pixel is either ink or nothing.
   media::Surface hard = font.render("Wobblix", {0, 0, 0}, false);
-  for (int y = 0; y < hard.height(); ++y)
-    for (int x = 0; x < hard.width(); ++x) ASSERT_TRUE(hard.get_at(x, y).a == 0 || hard.get_at(x, y).a == 255);
+  int hard_clear = 0;
+  for (int y = 0; y < hard.height(); ++y) {
+    for (int x = 0; x < hard.width(); ++x) {
+      const int a = hard.get_at(x, y).a;
+      ASSERT_TRUE(a == 0 || a == 255) << a;
+      hard_clear += a == 0;
+    }
+  }
+  EXPECT_GT(hard_clear, 50);  // the background is transparent, not a colour
+  EXPECT_EQ(font.render("", {0, 0, 0}).copy().width(), 0);
 }
 
 TEST_F(MediaTest, MissingFontNamesTheCall) {
