@@ -71,26 +71,34 @@ if (( logged != PASSES )); then
   failed=1
 fi
 
-# Warm-up: the first fifth. Flat: the mean of the last tenth stays within
-# MAX_GROWTH_KB of the mean of the tenth right after the warm-up.
-if ! awk -F, -v n="$PASSES" -v max="$MAX_GROWTH_KB" '
+# Warm-up: the first five minutes of game time (half of a shorter run), while
+# the sprite population, caches and the quarantine fill. Flat: the least-squares
+# line through the rest of the curve rises by at most MAX_GROWTH_KB; the mean of
+# its first and last tenth are shown too.
+WARM_PASSES=$(( PASSES / 2 < 300000 / STEP ? PASSES / 2 : 300000 / STEP ))
+if ! awk -F, -v warm="$WARM_PASSES" -v max="$MAX_GROWTH_KB" '
   { rss[NR] = $3 }
   END {
-    warm = int(n / 5); tenth = int(n / 10)
-    for (i = warm + 1; i <= warm + tenth; ++i) base += rss[i]
-    base /= tenth
+    n = NR - warm; tenth = int(n / 10); if (tenth < 1) tenth = 1
+    for (i = warm + 1; i <= warm + tenth; ++i) first += rss[i]
     for (i = NR - tenth + 1; i <= NR; ++i) last += rss[i]
-    last /= tenth
+    first /= tenth; last /= tenth
     peak = 0; low = rss[warm + 1]
-    for (i = warm + 1; i <= NR; ++i) { if (rss[i] > peak) peak = rss[i]; if (rss[i] < low) low = rss[i] }
-    printf "soak: resident memory (MB): start %.1f, after warm-up %.1f, end %.1f; after warm-up min %.1f, max %.1f; growth %+.1f MB\n",
-           rss[1] / 1024, base / 1024, last / 1024, low / 1024, peak / 1024, (last - base) / 1024
-    printf "soak: curve (MB) at each tenth:"
+    for (i = warm + 1; i <= NR; ++i) {
+      if (rss[i] > peak) peak = rss[i]
+      if (rss[i] < low) low = rss[i]
+      sx += i; sy += rss[i]; sxx += i * i; sxy += i * rss[i]
+    }
+    slope = (n * sxy - sx * sy) / (n * sxx - sx * sx)
+    rise = slope * (n - 1)
+    printf "soak: resident memory (MB): start %.1f; after warm-up (%d passes) first tenth %.1f, last tenth %.1f, min %.1f, max %.1f; fitted rise %+.1f MB\n",
+           rss[1] / 1024, warm, first / 1024, last / 1024, low / 1024, peak / 1024, rise / 1024
+    printf "soak: curve (MB) at each tenth of the run:"
     for (k = 1; k <= 10; ++k) printf " %.1f", rss[int(NR * k / 10)] / 1024
     printf "\n"
-    exit (last - base > max) ? 1 : 0
+    exit (rise > max) ? 1 : 0
   }' "$OUT/rss.csv"; then
-  echo "soak: resident memory grew by more than $MAX_GROWTH_KB kB after the warm-up" >&2
+  echo "soak: resident memory rose by more than $MAX_GROWTH_KB kB after the warm-up" >&2
   failed=1
 fi
 
