@@ -14,8 +14,11 @@ int main(int argc, char** argv) {
   try {
     options = parse_replay_options(argc, argv);
   } catch (const UsageError& e) {
-    if (e.what()[0] != '\0') std::cerr << "wobblix_replay: " << e.what() << "\n";
-    std::cerr << REPLAY_USAGE;
+    if (e.what()[0] == '\0') {  // asked for help
+      std::cout << REPLAY_USAGE;
+      return 0;
+    }
+    std::cerr << "wobblix_replay: " << e.what() << "\n" << REPLAY_USAGE;
     return 2;
   }
   std::unique_ptr<ReplaySession> session;
