@@ -42,20 +42,16 @@ void DustEffect::create_particles() {
 }
 
 void DustEffect::update(const sprite::UpdateArgs&) {
-  image.fill({0, 0, 0, 0});
   pictures_.clear();
-  std::vector<Particle> remaining_particles;
-  remaining_particles.reserve(particles.size());
-  for (Particle& p : particles) {
-    const int r = particle_steps::advance(p, kDamping, kShrink);
-    if (r == 0) continue;
-    // Whole-picture alpha only acts at the blit, so one scaled copy per radius serves every age.
-    media::Surface& scaled_particle = pictures_.get(
-        r, 0, [&] { return media::transform::smoothscale(DUST_PARTICLE_IMAGE, 2 * r, 2 * r); });
-    scaled_particle.set_alpha(particle_steps::life_alpha(p));
-    particle_steps::blit_centered(image, scaled_particle, p, r);
-    remaining_particles.push_back(p);
-  }
-  particles = std::move(remaining_particles);
+  particle_steps::play_frame(particles, image, kDamping, kShrink,
+                             [&](const Particle& p, int r) -> const media::Surface& {
+                               // Whole-picture alpha only acts at the blit, so one scaled copy
+                               // per radius serves every age.
+                               media::Surface& scaled_particle = pictures_.get(r, 0, [&] {
+                                 return media::transform::smoothscale(DUST_PARTICLE_IMAGE, 2 * r, 2 * r);
+                               });
+                               scaled_particle.set_alpha(particle_steps::life_alpha(p));
+                               return scaled_particle;
+                             });
   if (particles.empty()) kill();
 }

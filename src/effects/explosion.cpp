@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "effects/particle_steps.h"
-#include "media/transform.h"
 #include "particle_generator.h"
 #include "random.h"
 #include "settings.h"
@@ -25,7 +24,7 @@ Explosion::Explosion(std::pair<double, double> center_, double scale) : center(c
 
 void Explosion::create_particles() {
   const double s = size_factor();
-  const int num_particles = static_cast<int>(100 * s * s);
+  const int num_particles = static_cast<int>(100 * (s * s));  // s squared first: R 210 gives 48, not 49
   const double origin = max_radius;
   for (int i = 0; i < num_particles; ++i) {
     const auto radius = random_gen::randint(static_cast<int>(20 * s), static_cast<int>(40 * s));
@@ -43,24 +42,12 @@ void Explosion::create_particles() {
 }
 
 void Explosion::update(const sprite::UpdateArgs&) {
-  image.fill({0, 0, 0, 0});
   pictures_.clear();
-  const double shrink = 0.5 * size_factor();
-  std::vector<Particle> remaining_particles;
-  remaining_particles.reserve(particles.size());
-  for (Particle& p : particles) {
-    const int r = particle_steps::advance(p, kDamping, shrink);
-    if (r == 0) continue;
-    media::Color tint = particle_steps::tint_at_age(p);
-    tint.a = 255;  // sparks change colour and shrink but never fade
-    const media::Surface& scaled_particle = pictures_.get(r, particle_steps::color_key(tint), [&] {
-      media::Surface picture = media::transform::scale(EXPLOSION_PARTICLE_IMAGE, 2 * r, 2 * r);
-      particle_steps::tint_picture(picture, tint, tint_scratch_);
-      return picture;
-    });
-    particle_steps::blit_centered(image, scaled_particle, p, r);
-    remaining_particles.push_back(p);
-  }
-  particles = std::move(remaining_particles);
+  particle_steps::play_frame(particles, image, kDamping, 0.5 * size_factor(),
+                             [&](const Particle& p, int r) -> const media::Surface& {
+                               media::Color tint = particle_steps::tint_at_age(p);
+                               tint.a = 255;  // sparks change colour and shrink but never fade
+                               return pictures_.get(EXPLOSION_PARTICLE_IMAGE, r, tint);
+                             });
   if (particles.empty()) kill();
 }

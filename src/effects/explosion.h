@@ -2,8 +2,8 @@
 #include <utility>
 #include <vector>
 
-#include "effects/frame_picture_cache.h"
 #include "effects/particle.h"
+#include "effects/tinted_particle_pictures.h"
 #include "hittable_sprite.h"
 
 // A burst of yellow-to-red sparks that shrink but never fade. Removes itself
@@ -21,7 +21,6 @@ class Explosion : public HittableSprite {
   int max_radius = 0;
 
  private:
-  media::Surface tint_scratch_;  // reused by every particle of every frame
-  FramePictureCache pictures_;
+  TintedParticlePictures pictures_;
   double size_factor() const { return max_radius / 300.0; }
 };

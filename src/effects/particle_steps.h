@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "effects/particle.h"
 #include "media/color.h"
@@ -31,5 +33,23 @@ void tint_picture(media::Surface& picture, media::Color tint, media::Surface& sc
 // Blends `picture` into `image` with its top-left corner at pos - r, cut toward zero.
 void blit_centered(media::Surface& image, const media::Surface& picture, const Particle& particle,
                    int r);
+
+// One frame of a burst: clears `image`, advances every particle, drops the
+// spent ones and blends each survivor's picture, draw(particle, r), into
+// `image`. The caller removes the burst once `particles` is empty.
+template <class Draw>
+void play_frame(std::vector<Particle>& particles, media::Surface& image, double damping, double shrink,
+                Draw&& draw) {
+  image.fill({0, 0, 0, 0});
+  std::vector<Particle> remaining_particles;
+  remaining_particles.reserve(particles.size());
+  for (Particle& p : particles) {
+    const int r = advance(p, damping, shrink);
+    if (r == 0) continue;
+    blit_centered(image, draw(p, r), p, r);
+    remaining_particles.push_back(p);
+  }
+  particles = std::move(remaining_particles);
+}
 
 }  // namespace particle_steps

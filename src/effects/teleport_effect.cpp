@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "effects/particle_steps.h"
-#include "media/transform.h"
 #include "particle_generator.h"
 #include "random.h"
 #include "settings.h"
@@ -53,22 +52,10 @@ void TeleportEffect::create_particles() {
 }
 
 void TeleportEffect::update(const sprite::UpdateArgs&) {
-  image.fill({0, 0, 0, 0});
   pictures_.clear();
-  std::vector<Particle> remaining_particles;
-  remaining_particles.reserve(particles.size());
-  for (Particle& p : particles) {
-    const int r = particle_steps::advance(p, kDamping, kShrink);
-    if (r == 0) continue;
-    const media::Color tint = particle_steps::tint_at_age(p);
-    const media::Surface& scaled_particle = pictures_.get(r, particle_steps::color_key(tint), [&] {
-      media::Surface picture = media::transform::scale(TELEPORT_PARTICLE_IMAGE, 2 * r, 2 * r);
-      particle_steps::tint_picture(picture, tint, tint_scratch_);
-      return picture;
-    });
-    particle_steps::blit_centered(image, scaled_particle, p, r);
-    remaining_particles.push_back(p);
-  }
-  particles = std::move(remaining_particles);
+  particle_steps::play_frame(particles, image, kDamping, kShrink,
+                             [&](const Particle& p, int r) -> const media::Surface& {
+                               return pictures_.get(TELEPORT_PARTICLE_IMAGE, r, particle_steps::tint_at_age(p));
+                             });
   if (particles.empty()) kill();
 }

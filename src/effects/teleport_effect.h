@@ -2,8 +2,8 @@
 #include <utility>
 #include <vector>
 
-#include "effects/frame_picture_cache.h"
 #include "effects/particle.h"
+#include "effects/tinted_particle_pictures.h"
 #include "hittable_sprite.h"
 
 // Violet-to-blue stars that fade: drawn inward from a ring when a sprite
@@ -22,6 +22,5 @@ class TeleportEffect : public HittableSprite {
   bool reverse = false;
 
  private:
-  media::Surface tint_scratch_;  // reused by every particle of every frame
-  FramePictureCache pictures_;
+  TintedParticlePictures pictures_;
 };

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{0.75, 1.0, 112, 225, 56, 15, 30},
                     ScaleCase{0.75, 1.5, 112, 337, 126, 22, 44},
                     ScaleCase{800.0 / 1080.0, 1.0, 111, 222, 54, 14, 29},
-                    ScaleCase{800.0 / 1080.0, 1.5, 111, 333, 123, 22, 44}));
+                    ScaleCase{800.0 / 1080.0, 1.5, 111, 333, 123, 22, 44},
+                    // s = 0.7: 100 x 0.49 lies a hair under 49, but 100 x 0.7 x 0.7 a hair over.
+                    ScaleCase{0.7, 1.0, 105, 210, 48, 14, 28}));
 
 TEST_F(BurstTest, DustCountAndRadiusGrowWithTheMultiplier) {
   struct Case {
