@@ -3,7 +3,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <iostream>
+#include <limits>
+#include <stdexcept>
 #include <mutex>
+#include <string>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -11,6 +14,17 @@
 namespace {
 
 constexpr int CAMERA_INDICES[] = {0, 1, 2};
+
+// A reported frame side, cut toward zero. A driver's nonsense (not a number,
+// negative, beyond any int) would make the crop arithmetic undefined; no usable
+// frame can come from such a device, so it fails here with the value named.
+int reported_side(double value, const char* property) {
+  if (!(value >= 0.0 && value < std::numeric_limits<int>::max() + 1.0)) {
+    throw std::range_error(std::string("VideoCapture::get(") + property + "): " +
+                           std::to_string(value));
+  }
+  return static_cast<int>(value);
+}
 
 // The one-shot answer of the system's access request, shared with the thread
 // that calls the completion handler.
@@ -28,8 +42,8 @@ Camera::Camera(std::optional<int> screen_width, std::optional<int> screen_height
     : platform_(std::move(platform)), screen_width_(screen_width), screen_height_(screen_height) {
   ensure_camera_permission();
   cap_ = open_camera();
-  cam_w_ = static_cast<int>(cap_->get(cv::CAP_PROP_FRAME_WIDTH));
-  cam_h_ = static_cast<int>(cap_->get(cv::CAP_PROP_FRAME_HEIGHT));
+  cam_w_ = reported_side(cap_->get(cv::CAP_PROP_FRAME_WIDTH), "CAP_PROP_FRAME_WIDTH");
+  cam_h_ = reported_side(cap_->get(cv::CAP_PROP_FRAME_HEIGHT), "CAP_PROP_FRAME_HEIGHT");
   // Some drivers report no size until the first frames; assume the size we asked for.
   if (cam_w_ == 0 || cam_h_ == 0) {
     cam_w_ = 1280;
@@ -138,6 +152,12 @@ std::unique_ptr<CaptureDevice> Camera::open_camera() {
 }
 
 void Camera::set_target_size(int screen_width, int screen_height) {
+  // The crop arithmetic needs a positive size: a zero height divides by zero, and
+  // a negative side could overflow it.
+  if (screen_width <= 0 || screen_height <= 0) {
+    throw std::invalid_argument("Camera::set_target_size: size " + std::to_string(screen_width) +
+                                "x" + std::to_string(screen_height) + " is not positive");
+  }
   screen_width_ = screen_width;
   screen_height_ = screen_height;
   const double screen_ratio = static_cast<double>(screen_width) / screen_height;

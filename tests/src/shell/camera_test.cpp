@@ -1,6 +1,9 @@
 #include "camera.h"
 
 #include <chrono>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -24,18 +27,22 @@ namespace {
 std::unique_ptr<Camera> camera_reporting(double width, double height,
                                          std::function<bool(cv::Mat&, int)> read = nullptr) {
   auto log = std::make_shared<DeviceLog>();
+  const auto platform = fake_platform(HostSystem::Other, fake_devices(log, [=](int, int) {
+                                        DeviceSpec spec;
+                                        spec.width = width;
+                                        spec.height = height;
+                                        spec.read = read;
+                                        return spec;
+                                      }));
   testing::internal::CaptureStdout();
-  auto camera = std::make_unique<Camera>(
-      std::nullopt, std::nullopt,
-      fake_platform(HostSystem::Other, fake_devices(log, [=](int, int) {
-                      DeviceSpec spec;
-                      spec.width = width;
-                      spec.height = height;
-                      spec.read = read;
-                      return spec;
-                    })));
-  testing::internal::GetCapturedStdout();
-  return camera;
+  try {
+    auto camera = std::make_unique<Camera>(std::nullopt, std::nullopt, platform);
+    testing::internal::GetCapturedStdout();
+    return camera;
+  } catch (...) {
+    testing::internal::GetCapturedStdout();
+    throw;
+  }
 }
 
 struct CropCase {
@@ -74,6 +81,28 @@ TEST(CameraCrop, ZeroReportedSideAssumes1280By720) {
   camera->set_target_size(1280, 800);
   EXPECT_EQ(camera->crop_x(), 64);
   EXPECT_EQ(camera->crop_w(), 1152);
+}
+
+TEST(CameraCrop, NonPositiveTargetSizeIsRefused) {
+  auto camera = camera_reporting(1280, 720);
+  const std::pair<int, int> sizes[] = {{1280, 0}, {0, 0}, {0, 720}, {-1280, 720}, {1280, -720}};
+  for (const auto& [w, h] : sizes) {
+    EXPECT_THROW(camera->set_target_size(w, h), std::invalid_argument) << w << "x" << h;
+  }
+  EXPECT_EQ(camera->crop_w(), 1280);  // the crop is left as it was
+  EXPECT_EQ(camera->screen_width(), std::nullopt);
+}
+
+TEST(CameraCrop, NonsenseReportedSideFailsConstruction) {
+  const double nonsense[] = {std::nan(""), -1.0, 1e12, std::numeric_limits<double>::infinity()};
+  const auto reads = [](cv::Mat& frame, int) {
+    frame = cv::Mat(720, 1280, CV_8UC3);
+    return true;
+  };
+  for (double side : nonsense) {
+    EXPECT_THROW(camera_reporting(side, 720, reads), std::range_error) << side;
+    EXPECT_THROW(camera_reporting(1280, side, reads), std::range_error) << side;
+  }
 }
 
 TEST(CameraFrame, MirroredScaledAndSeparateRgb) {
