@@ -38,6 +38,16 @@ std::pair<int, int> desktop_size(const DesktopQuery& query) {
   return {width != 0 ? width : 1920, height != 0 ? height : 1080};
 }
 
+// A failing clean-up step is reported and never stops the later ones.
+void run_cleanup_step(const char* failure, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    std::cout << failure << e.what() << std::endl;
+    print_trace(std::cerr, e);
+  }
+}
+
 }  // namespace
 
 DesktopQuery real_desktop_query() {
@@ -167,22 +177,8 @@ void Game::run_pass() {
 }
 
 void Game::cleanup() {
-  if (pose) {
-    try {
-      pose->close();
-    } catch (const std::exception& e) {
-      std::cout << "Pose cleanup failed: " << e.what() << std::endl;
-      print_trace(std::cerr, e);
-    }
-  }
-  if (camera) {
-    try {
-      camera->release();
-    } catch (const std::exception& e) {
-      std::cout << "Camera cleanup failed: " << e.what() << std::endl;
-      print_trace(std::cerr, e);
-    }
-  }
+  if (pose) run_cleanup_step("Pose cleanup failed: ", [this] { pose->close(); });
+  if (camera) run_cleanup_step("Camera cleanup failed: ", [this] { camera->release(); });
   // Scenes hold fonts and sounds that must go before their modules do.
   current_game.reset();
   welcome_screen.reset();

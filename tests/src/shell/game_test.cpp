@@ -247,6 +247,24 @@ TEST_F(GameTest, CleanupTwiceHasNoFurtherEffect) {
   EXPECT_FALSE(media::is_initialized());
 }
 
+TEST_F(GameTest, FailingCleanupStepIsReportedAndTheRestStillRuns) {
+  GameParts p = parts({});
+  p.camera.open_device = shell_test::fake_devices(devices, [](int, int) {
+    DeviceSpec spec;
+    spec.release_throws = true;
+    return spec;
+  });
+  Game game(std::move(p));
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  game.cleanup();
+  game.cleanup();
+  const auto out = lines_of(testing::internal::GetCapturedStdout());
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("runtime_error: device gone"));
+  EXPECT_THAT(out, ElementsAre("Camera cleanup failed: device gone"));  // once: then released
+  EXPECT_FALSE(media::is_initialized());
+}
+
 TEST_F(GameTest, ErrorInThePlaySceneEndsWithItsMessageCleanupAndStatusOne) {
   scene.fail_update = true;
   testing::internal::CaptureStdout();

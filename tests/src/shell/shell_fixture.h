@@ -32,6 +32,7 @@ struct DeviceSpec {
   bool opens = true;
   bool delivers = true;     // reads succeed
   bool set_throws = false;  // every property request raises
+  bool release_throws = false;
   double width = 1280, height = 720;  // the reported size
   // Overrides reading; gets the read count of this device (1 = the pre-flight read).
   std::function<bool(cv::Mat&, int)> read;
@@ -62,6 +63,7 @@ class FakeDevice : public CaptureDevice {
   void release() override {
     if (!released_) ++log_->released;
     released_ = true;
+    if (spec_.release_throws) throw std::runtime_error("device gone");
   }
 
  private:
