@@ -1,6 +1,7 @@
 #include "welcome_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "media/time.h"
@@ -33,7 +34,7 @@ double Letter::ease_out_back(double progress) {
   const double c1 = 1.70158;
   const double c3 = c1 + 1;
   const double term = progress - 1;
-  return 1 + c3 * term * term * term + c1 * term * term;
+  return 1 + c3 * std::pow(term, 3) + c1 * std::pow(term, 2);
 }
 
 void Letter::update() {
