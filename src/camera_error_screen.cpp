@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <system_error>
 
 #include "error_trace.h"
@@ -34,6 +35,7 @@ void start_detached_process(const std::vector<std::string>& argv) {
   throw std::system_error(std::make_error_code(std::errc::function_not_supported),
                           "start_detached_process");
 #else
+  if (argv.empty()) throw std::invalid_argument("start_detached_process: no program given");
   std::vector<char*> args;
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);

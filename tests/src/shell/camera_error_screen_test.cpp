@@ -137,4 +137,5 @@ TEST(CameraErrorPage, FailingSettingsCommandStillShowsThePage) {
 TEST(CameraErrorPage, RealSpawnStartsAProgramAndReportsAMissingOne) {
   EXPECT_NO_THROW(start_detached_process({"true"}));
   EXPECT_THROW(start_detached_process({"wobblix-no-such-program"}), std::system_error);
+  EXPECT_THROW(start_detached_process({}), std::invalid_argument);
 }
