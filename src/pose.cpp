@@ -2,19 +2,19 @@
 
 #include <chrono>
 #include <cmath>
-#include <limits>
 
 #include "hittable_sprite.h"
 #include "utils.h"
 
 namespace {
 
-// Cut toward zero; far-off values saturate instead of overflowing.
+// Cut toward zero; far-off values saturate at a billion pixels, so that the
+// differences of two centres and a centre plus or minus twice a radius still
+// fit an int.
 int cut(double v) {
   if (std::isnan(v)) return 0;
-  constexpr double lo = std::numeric_limits<int>::min();
-  constexpr double hi = std::numeric_limits<int>::max();
-  return static_cast<int>(std::trunc(v < lo ? lo : (v > hi ? hi : v)));
+  constexpr double bound = 1e9;
+  return static_cast<int>(std::trunc(v < -bound ? -bound : (v > bound ? bound : v)));
 }
 
 std::int64_t system_clock_ms() {

@@ -98,6 +98,22 @@ TEST(PoseMetricsTest, OffScreenCentresCutTowardZeroAndKept) {
   EXPECT_EQ(metric(metrics, "right_foot").center, (std::pair{1920, 1440}));
 }
 
+TEST_F(PoseTrackerTest, FarOffLandmarksKeepRadiiAndVelocitiesInRange) {
+  // Finite but absurd landmarks, millions of screen widths away on either side.
+  auto right = uniform_pose(1e7f, 0.5f);
+  place(right, 17, -1e7f, 0.5f);
+  place(right, 19, -1e7f, 0.5f);
+  auto left = uniform_pose(-1e7f, 0.5f);
+  landmarker->results.push_back(result_of({right}));
+  landmarker->results.push_back(result_of({left}));
+  ASSERT_TRUE(pose->update(frame, 1280, 720));
+  EXPECT_GE(metric(*pose->body_part_metrics, "left_hand").radius, 20);
+  EXPECT_GT(metric(*pose->body_part_metrics, "left_knee").center.first, 0);
+  ASSERT_TRUE(pose->update(frame, 1280, 720));
+  EXPECT_LT(velocity(pose->body_part_velocities, "left_knee").first, 0);
+  EXPECT_LT(metric(*pose->body_part_metrics, "left_knee").center.first, 0);
+}
+
 TEST_F(PoseTrackerTest, FirstPoseHasZeroVelocities) {
   landmarker->results.push_back(result_of({uniform_pose(0.5f, 0.5f)}));
   EXPECT_TRUE(pose->update(frame, 1280, 720));
