@@ -12,8 +12,6 @@ class ExplodingDwarfTest : public KindTest {
     group_.add(d);
     return d;
   }
-
-  sprite::LayeredGroup group_;
 };
 
 TEST_F(ExplodingDwarfTest, FirstBombOnFirstUpdateCentredUnderTheDwarf) {

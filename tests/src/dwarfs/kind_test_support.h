@@ -1,6 +1,6 @@
 #pragma once
-// The setting every dwarf-kind test starts from: generated assets, a driven
-// clock at 10 s, UI scale 1.0, speed multiplier 1.0 and a seeded generator.
+// The setting every dwarf-kind test starts from: the play state of
+// play_state_test.h, a seeded generator and silent channels.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +9,7 @@
 #include "dwarfs/dwarfs.h"
 #include "media/sound.h"
 #include "media/time.h"
-#include "play_fixture.h"
+#include "play_state_test.h"
 #include "random.h"
 #include "settings.h"
 #include "sprite/group.h"
@@ -19,22 +19,16 @@ namespace kind_test {
 constexpr int kW = 1280;
 constexpr int kH = 720;
 
-class KindTest : public ::testing::Test {
+class KindTest : public test_support::PlayStateTest {
  protected:
   void SetUp() override {
-    media::time::use_manual_ticks(10000);
-    saved_multiplier_ = MovableMixin::speed_multiplier;
-    saved_scale_ = settings::UI_SCALE;
-    MovableMixin::speed_multiplier = 1.0;
-    settings::UI_SCALE = 1.0;
+    PlayStateTest::SetUp();
     random_gen::seed(7);
     test_support::stop_all_channels();
   }
   void TearDown() override {
     test_support::stop_all_channels();
-    MovableMixin::speed_multiplier = saved_multiplier_;
-    settings::UI_SCALE = saved_scale_;
-    media::time::use_real_ticks();
+    PlayStateTest::TearDown();
   }
 
   static void at(std::uint32_t ms) { media::time::set_manual_ticks(ms); }
@@ -45,6 +39,17 @@ class KindTest : public ::testing::Test {
     d.rect.y = y;
     d.speed_x = vx;
     d.speed_y = vy;
+  }
+
+  // A new dwarf of kind T at (x, y) with speeds (vx, vy), in `group_` after a
+  // plain dwarf, so the group is not empty as in play.
+  template <class T>
+  std::shared_ptr<T> in_play(int x, int y, double vx = 0.0, double vy = 0.0) {
+    auto d = std::make_shared<T>(kW, kH);
+    group_.add(std::make_shared<Dwarf2>(kW, kH));
+    group_.add(d);
+    place(*d, x, y, vx, vy);
+    return d;
   }
 
   // The sprites of `group` of type T, in group order.
@@ -67,11 +72,7 @@ class KindTest : public ::testing::Test {
     return n;
   }
 
-  test_support::FixtureAssets assets_;
-
- private:
-  double saved_multiplier_ = 1.0;
-  double saved_scale_ = 1.0;
+  sprite::LayeredGroup group_;
 };
 
 }  // namespace kind_test

@@ -13,11 +13,7 @@ class RockDwarfTest : public KindTest {
   // A dwarf in a play group (with one other sprite, as in play), placed at
   // (x, y) with a slow drift.
   std::shared_ptr<RockDwarf> make_rock(int x = 500, int y = 250) {
-    auto d = std::make_shared<RockDwarf>(kW, kH);
-    group_.add(std::make_shared<Dwarf2>(kW, kH));
-    group_.add(d);
-    place(*d, x, y, 2, 1);
-    return d;
+    return in_play<RockDwarf>(x, y, 2, 1);
   }
 
   // Hits `d` at the next moment the cool-down lets through.
@@ -27,7 +23,6 @@ class RockDwarfTest : public KindTest {
     d.hit(vx, vy, group);
   }
 
-  sprite::LayeredGroup group_;
   std::uint32_t now_ = 20000;
 };
 

@@ -11,14 +11,8 @@ class TricksterDwarfTest : public KindTest {
   std::shared_ptr<TricksterDwarf> make_trickster(int x = 500, int y = 250, double vx = 2,
                                                  double vy = 1) {
     at(10000);
-    auto d = std::make_shared<TricksterDwarf>(kW, kH);
-    group_.add(std::make_shared<Dwarf2>(kW, kH));
-    group_.add(d);
-    place(*d, x, y, vx, vy);
-    return d;
+    return in_play<TricksterDwarf>(x, y, vx, vy);
   }
-
-  sprite::LayeredGroup group_;
 };
 
 TEST_F(TricksterDwarfTest, CooldownIsDrawnAfterTheSpawnDraws) {

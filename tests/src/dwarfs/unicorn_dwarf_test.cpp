@@ -10,18 +10,12 @@ class UnicornDwarfTest : public KindTest {
  protected:
   // A unicorn at (x, y) in a play group that also holds a plain dwarf.
   std::shared_ptr<UnicornDwarf> make_unicorn(int x = 500, int y = 250) {
-    auto d = std::make_shared<UnicornDwarf>(kW, kH);
-    group_.add(std::make_shared<Dwarf2>(kW, kH));
-    group_.add(d);
-    place(*d, x, y, 0, 0);
-    return d;
+    return in_play<UnicornDwarf>(x, y);
   }
 
   static media::Vec2 centre(const BaseDwarf& d) {
     return {double(d.rect.centerx()), double(d.rect.centery())};
   }
-
-  sprite::LayeredGroup group_;
 };
 
 TEST_F(UnicornDwarfTest, SnortsWhenBuilt) {

@@ -9,7 +9,7 @@
 #include "media/error.h"
 #include "media/time.h"
 #include "mixins/mixins.h"
-#include "play_fixture.h"
+#include "play_state_test.h"
 #include "random.h"
 #include "settings.h"
 #include "sprite/group.h"
@@ -19,28 +19,11 @@ namespace {
 constexpr int kW = 1280;
 constexpr int kH = 720;
 
-class MixinsTest : public ::testing::Test {
+class MixinsTest : public test_support::PlayStateTest {
  protected:
-  void SetUp() override {
-    media::time::use_manual_ticks(10000);
-    saved_multiplier_ = MovableMixin::speed_multiplier;
-    saved_scale_ = settings::UI_SCALE;
-    MovableMixin::speed_multiplier = 1.0;
-    settings::UI_SCALE = 1.0;
-  }
-  void TearDown() override {
-    MovableMixin::speed_multiplier = saved_multiplier_;
-    settings::UI_SCALE = saved_scale_;
-    media::time::use_real_ticks();
-  }
-
   static std::shared_ptr<HitableMixin> make(int life = 1, int cooldown = 500) {
     return std::make_shared<HitableMixin>(kW, kH, "assets/dwarf2.png", life, cooldown);
   }
-
-  test_support::FixtureAssets assets_;
-  double saved_multiplier_ = 1.0;
-  double saved_scale_ = 1.0;
 };
 
 TEST_F(MixinsTest, CooldownIsStrict) {
