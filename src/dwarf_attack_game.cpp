@@ -94,8 +94,10 @@ void DwarfAttackGame::update() {
 }
 
 std::string DwarfAttackGame::speed_text(double speed_multiplier) {
-  const int speed_percent = static_cast<int>(speed_multiplier * 100);
-  return "Speed: " + std::to_string(speed_percent) + "%";
+  // The multiplier has no upper bound: cut as a real, so no int can overflow.
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "Speed: %.0f%%", std::trunc(speed_multiplier * 100));
+  return buffer;
 }
 
 std::string DwarfAttackGame::fps_text(double fps) {

@@ -20,7 +20,7 @@
 #include "media/event.h"
 #include "media/font.h"
 #include "media/time.h"
-#include "play_fixture.h"
+#include "play_state_test.h"
 #include "pose.h"
 #include "random.h"
 #include "settings.h"
@@ -31,15 +31,12 @@ constexpr int kW = 1280;
 constexpr int kH = 720;
 const media::Color kWhite{255, 255, 255};
 
-class PlaySceneTest : public ::testing::Test {
+class PlaySceneTest : public test_support::PlayStateTest {
  protected:
   void SetUp() override {
-    media::time::use_manual_ticks(20000);
+    PlayStateTest::SetUp();
+    media::time::set_manual_ticks(20000);
     media::event::clear();
-    saved_multiplier_ = MovableMixin::speed_multiplier;
-    saved_scale_ = settings::UI_SCALE;
-    MovableMixin::speed_multiplier = 1.0;
-    settings::UI_SCALE = 1.0;
     random_gen::seed(21);
     screen_ = media::Surface::create(kW, kH);
     screen_.fill(kWhite);
@@ -48,9 +45,7 @@ class PlaySceneTest : public ::testing::Test {
     scene_.reset();
     media::time::set_timer(DwarfAttackGame::SPAWN_DWARF_EVENT, 0);
     media::event::clear();
-    MovableMixin::speed_multiplier = saved_multiplier_;
-    settings::UI_SCALE = saved_scale_;
-    media::time::use_real_ticks();
+    PlayStateTest::TearDown();
   }
 
   DwarfAttackGame& scene() {
@@ -70,13 +65,10 @@ class PlaySceneTest : public ::testing::Test {
     return e;
   }
 
-  test_support::FixtureAssets assets_;
   media::Surface screen_;
   Pose pose_{nullptr};
   media::Clock clock_;
   std::unique_ptr<DwarfAttackGame> scene_;
-  double saved_multiplier_ = 1.0;
-  double saved_scale_ = 1.0;
 };
 
 TEST_F(PlaySceneTest, SpawnsOneDwarfEachSecondAfterTheFirst) {
@@ -143,6 +135,9 @@ TEST_F(PlaySceneTest, SpeedReadoutIsCutNeverRounded) {
   EXPECT_EQ(first_seen.at("Speed: 101%"), 110);
   EXPECT_EQ(first_seen.at("Speed: 110%"), 1000);
   EXPECT_EQ(first_seen.at("Speed: 121%"), 2000);
+  // Past any int: still cut, never a wrapped or undefined number.
+  EXPECT_EQ(DwarfAttackGame::speed_text(3e7 + 0.009), "Speed: 3000000000%");
+  EXPECT_EQ(DwarfAttackGame::speed_text(1.0099), "Speed: 100%");
 }
 
 TEST_F(PlaySceneTest, FpsReadoutHasOneDecimal) {
