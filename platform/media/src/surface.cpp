@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "blend.h"
 #include "internal.h"
 
 namespace media {
@@ -36,44 +37,6 @@ std::uint8_t* pixel_address(SDL_Surface* s, int x, int y) {
 std::uint32_t pack(Color c) {
   return (std::uint32_t{c.a} << 24) | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) |
          c.b;
-}
-
-// Source over for non-premultiplied pixels: the colour where the destination is
-// transparent stays the source's own, not darkened toward the empty pixel.
-// x / 255 rounded, for x up to 255 * 255 + 127 (two lanes at once when packed).
-inline std::uint32_t div255(std::uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
-
-inline std::uint32_t over(std::uint32_t s, std::uint32_t d, std::uint32_t mod) {
-  std::uint32_t sa = s >> 24;
-  if (mod != 255) sa = div255(sa * mod);
-  if (sa == 0) return d;
-  if (sa == 255) return s | 0xFF000000u;
-  const std::uint32_t da = d >> 24;
-  if (da == 0) return (s & 0x00FFFFFFu) | (sa << 24);
-  const std::uint32_t inv = 255 - sa;
-  if (da == 255) {
-    // Red and blue in two 16-bit lanes of one word; green on its own.
-    std::uint32_t rb = (s & 0xFF00FFu) * sa + (d & 0xFF00FFu) * inv + 0x800080u;
-    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-    const std::uint32_t g = div255(((s >> 8) & 0xFF) * sa + ((d >> 8) & 0xFF) * inv);
-    return 0xFF000000u | rb | (g << 8);
-  }
-  const std::uint32_t oa255 = sa * 255 + da * inv;  // output alpha, scaled by 255
-  std::uint32_t out = div255(oa255) << 24;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-    out |= ((sc * sa * 255 + dc * da * inv + oa255 / 2) / oa255) << shift;
-  }
-  return out;
-}
-
-inline std::uint32_t multiply(std::uint32_t s, std::uint32_t d) {
-  std::uint32_t out = 0;
-  for (int shift = 0; shift <= 24; shift += 8) {
-    const std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-    out |= div255(sc * dc) << shift;
-  }
-  return out;
 }
 
 }  // namespace
@@ -272,6 +235,16 @@ void Surface::blit(const Surface& src, int x, int y, const Rect& src_area, Blend
   s = {s.x + (d.x - x), s.y + (d.y - y), d.w, d.h};
 
   const bool both_argb = is_argb(surface_) && is_argb(src.surface_);
+  // The camera picture, every frame: opaque BGR bytes straight into ARGB.
+  if (is_argb(surface_) && src.surface_->format->format == SDL_PIXELFORMAT_BGR24 &&
+      (mode == BlendMode::Copy || (mode == BlendMode::Alpha && !src.get_alpha()))) {
+    const auto* sbase = static_cast<const std::uint8_t*>(src.surface_->pixels);
+    for (int row = 0; row < s.h; ++row) {
+      detail::bgr_to_argb_row(sbase + static_cast<std::ptrdiff_t>(s.y + row) * src.surface_->pitch + s.x * 3,
+                              pixels() + static_cast<std::ptrdiff_t>(d.y + row) * pitch_pixels() + d.x, s.w);
+    }
+    return;
+  }
   if (!both_argb && mode != BlendMode::Multiply) {
     SDL_BlendMode old = SDL_BLENDMODE_NONE;
     SDL_GetSurfaceBlendMode(src.surface_, &old);
@@ -313,10 +286,10 @@ void Surface::blit(const Surface& src, int x, int y, const Rect& src_area, Blend
         std::memcpy(dr, sr, static_cast<size_t>(s.w) * 4);
         break;
       case BlendMode::Multiply:
-        for (int i = 0; i < s.w; ++i) dr[i] = multiply(sr[i], dr[i]);
+        detail::multiply_row(sr, dr, s.w);
         break;
       case BlendMode::Alpha:
-        for (int i = 0; i < s.w; ++i) dr[i] = over(sr[i], dr[i], mod);
+        detail::over_row(sr, dr, s.w, mod);
         break;
     }
   }

@@ -172,9 +172,18 @@ Surface rotate(const Surface& src, double degrees) {
   std::uint32_t* dp = out.pixels();
   const int dpitch = out.pitch_pixels();
   const double scx = sw / 2.0, scy = sh / 2.0, dcx = w / 2.0, dcy = h / 2.0;
+  // Each source pixel feeds up to four output pixels: unpack it once.
+  std::vector<Px> unpacked(static_cast<size_t>(sw) * sh);
+  for (int y = 0; y < sh; ++y) {
+    const std::uint32_t* s = sp + static_cast<std::ptrdiff_t>(y) * spitch;
+    for (int x = 0; x < sw; ++x) unpacked[static_cast<size_t>(y) * sw + x] = unpack(s[x]);
+  }
+  auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < sw && y < sh; };
   auto sample = [&](int x, int y) -> Px {
-    if (x < 0 || y < 0 || x >= sw || y >= sh) return {};
-    return unpack(sp[static_cast<std::ptrdiff_t>(y) * spitch + x]);
+    return inside(x, y) ? unpacked[static_cast<size_t>(y) * sw + x] : Px{};
+  };
+  auto alpha_at = [&](int x, int y) -> std::uint32_t {
+    return inside(x, y) ? sp[static_cast<std::ptrdiff_t>(y) * spitch + x] >> 24 : 0;
   };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -184,6 +193,11 @@ Surface rotate(const Surface& src, double degrees) {
       const double fx = ox * c - oy * s + scx - 0.5, fy = ox * s + oy * c + scy - 0.5;
       if (fx <= -1.0 || fy <= -1.0 || fx >= sw || fy >= sh) continue;
       const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+      // Four clear samples give a clear pixel, which the new picture already holds.
+      if ((alpha_at(x0, y0) | alpha_at(x0 + 1, y0) | alpha_at(x0, y0 + 1) |
+           alpha_at(x0 + 1, y0 + 1)) == 0) {
+        continue;
+      }
       const float ax = static_cast<float>(fx - x0), ay = static_cast<float>(fy - y0);
       const Px p00 = sample(x0, y0), p10 = sample(x0 + 1, y0), p01 = sample(x0, y0 + 1),
                p11 = sample(x0 + 1, y0 + 1);
