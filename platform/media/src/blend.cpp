@@ -69,6 +69,43 @@ inline void over2_onto_opaque(const std::uint32_t* src, std::uint32_t* dst, std:
   dst[1] = px[1] | 0xFF000000u;
 }
 
+using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+using I32x4 = std::int32_t __attribute__((vector_size(16)));
+using F32x4 = float __attribute__((vector_size(16)));
+
+inline F32x4 to_float(U32x4 v) {
+  return __builtin_convertvector(__builtin_convertvector(v, I32x4), F32x4);  // small values: no sign
+}
+
+// Source over four pixels of any destination. `sa` holds the source alphas
+// with the whole-picture alpha applied. One formula covers every case of
+// over() but a clear source: (sc*sa*255 + dc*da*inv + oa255/2) / oa255 per
+// channel, in float lanes, where numerator and quotient times divisor stay
+// below 2^24 and so are exact. The reciprocal's quotient is then off by at most
+// one, and the exact remainder puts it right.
+inline void over4(const std::uint32_t* src, std::uint32_t* dst, U32x4 sa) {
+  U32x4 s, d;
+  std::memcpy(&s, src, sizeof s);
+  std::memcpy(&d, dst, sizeof d);
+  const F32x4 saf = to_float(sa), daf = to_float(d >> 24);
+  const F32x4 ws = saf * 255, wd = daf * (255 - saf), oa = ws + wd;
+  const I32x4 oa_i = __builtin_convertvector(oa, I32x4);
+  const F32x4 half = __builtin_convertvector(oa_i >> 1, F32x4);
+  const F32x4 rcp = 1.0f / (oa == 0 ? F32x4{} + 1 : oa);  // oa is 0 only where sa is
+  U32x4 out = __builtin_convertvector(((oa_i + 128) + ((oa_i + 128) >> 8)) >> 8, U32x4) << 24;
+#pragma GCC unroll 3
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const F32x4 n = to_float((s >> shift) & 0xFF) * ws + to_float((d >> shift) & 0xFF) * wd + half;
+    I32x4 q = __builtin_convertvector(n * rcp, I32x4);
+    const F32x4 r = n - __builtin_convertvector(q, F32x4) * oa;
+    q -= (r >= oa);  // comparisons give -1 where true
+    q += (r < 0);
+    out |= __builtin_convertvector(q, U32x4) << shift;
+  }
+  out = sa == 0 ? d : out;
+  std::memcpy(dst, &out, sizeof out);
+}
+
 inline bool all_opaque(const std::uint32_t* p, int n) {
   std::uint32_t all = ~0u;
   for (int k = 0; k < n; ++k) all &= p[k];
@@ -113,7 +150,11 @@ void over_row(const std::uint32_t* src, std::uint32_t* dst, int width, std::uint
           if (all_opaque(dst + i, kBlock)) {
             block_onto_opaque(src + i, dst + i, 255);
           } else {
-            for (int k = i; k < i + kBlock; ++k) dst[k] = over(src[k], src[k] >> 24, dst[k]);
+            for (int k = i; k < i + kBlock; k += 4) {
+              U32x4 s;
+              std::memcpy(&s, src + k, sizeof s);
+              over4(src + k, dst + k, s >> 24);
+            }
           }
           break;
       }
@@ -129,7 +170,11 @@ void over_row(const std::uint32_t* src, std::uint32_t* dst, int width, std::uint
       block_onto_opaque(src + i, dst + i, mod);
       continue;
     }
-    for (int k = i; k < i + kBlock; ++k) dst[k] = over(src[k], scaled[src[k] >> 24], dst[k]);
+    for (int k = i; k < i + kBlock; k += 4) {
+      over4(src + k, dst + k,
+            U32x4{scaled[src[k] >> 24], scaled[src[k + 1] >> 24], scaled[src[k + 2] >> 24],
+                  scaled[src[k + 3] >> 24]});
+    }
   }
   for (; i < width; ++i) dst[i] = over(src[i], scaled[src[i] >> 24], dst[i]);
 }
