@@ -29,31 +29,13 @@
 #include "random.h"
 #include "utils.h"
 
+#include "still_device.h"
+
 namespace {
 
 constexpr int kW = 1280;
 constexpr int kH = 720;
 
-// A 1280 x 720 webcam that always shows the same standing man.
-class StillDevice : public CaptureDevice {
- public:
-  explicit StillDevice(cv::Mat frame) : frame_(std::move(frame)) {}
-  bool is_opened() const override { return true; }
-  bool set(int, double) override { return true; }
-  double get(int property) const override {
-    if (property == cv::CAP_PROP_FRAME_WIDTH) return frame_.cols;
-    if (property == cv::CAP_PROP_FRAME_HEIGHT) return frame_.rows;
-    return 0;
-  }
-  bool read(cv::Mat& frame) override {
-    frame_.copyTo(frame);  // a real device hands over a fresh frame each time
-    return true;
-  }
-  void release() override {}
-
- private:
-  cv::Mat frame_;
-};
 
 cv::Mat standing_man() {
   const cv::Mat photo =
