@@ -14,6 +14,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "allocator_tuning.h"
 #include "camera.h"
 #include "dwarf_attack_game.h"
 #include "dwarfs/dwarfs.h"
@@ -84,6 +85,7 @@ struct PassRig {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     random_gen::seed(7);
+    keep_large_blocks_in_heap();  // as run_program does for the game
     media::init();
     media::mixer::init(44100, -16, 2, 512);
     media::mixer::set_num_channels(16);

@@ -2,10 +2,12 @@
 
 #include <iostream>
 
+#include "allocator_tuning.h"
 #include "error_trace.h"
 #include "game.h"
 
 int run_program(const std::function<std::unique_ptr<Game>()>& make_game) {
+  keep_large_blocks_in_heap();
   std::unique_ptr<Game> game;
   try {
     game = make_game();
