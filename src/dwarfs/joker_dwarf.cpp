@@ -34,7 +34,7 @@ void JokerDwarf::update(const sprite::UpdateArgs& args) {
 
   rotation_angle = (rotation_angle + rotation_speed) % 360;
   const auto [cx, cy] = rect.center();
-  image = media::transform::rotate(original_image, rotation_angle);
+  image = rotated_picture(rotation_angle).copy();
   rect = image.get_rect_center(cx, cy);
 
   const bool current_offscreen = is_offscreen();
@@ -43,4 +43,10 @@ void JokerDwarf::update(const sprite::UpdateArgs& args) {
     _played_appear_sound = true;
   }
   _was_offscreen = current_offscreen;
+}
+
+const media::Surface& JokerDwarf::rotated_picture(int degrees) {
+  auto [it, inserted] = rotated_pictures_.try_emplace(degrees);
+  if (inserted) it->second = media::transform::rotate(original_image, degrees);
+  return it->second;
 }

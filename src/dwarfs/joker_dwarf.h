@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <utility>
 
 #include "dwarfs/base_dwarf.h"
@@ -30,4 +31,11 @@ class JokerDwarf : public BaseDwarf {
   media::Sound laugh_sound;
   bool _played_appear_sound = false;
   bool _was_offscreen = true;
+
+ private:
+  // The turned picture at a whole-degree angle, made once and then reused:
+  // the spin steps through a handful of angles over and over.
+  const media::Surface& rotated_picture(int degrees);
+
+  std::map<int, media::Surface> rotated_pictures_;
 };

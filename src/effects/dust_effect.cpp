@@ -42,11 +42,10 @@ void DustEffect::create_particles() {
 }
 
 void DustEffect::update(const sprite::UpdateArgs&) {
-  pictures_.clear();
   particle_steps::play_frame(particles, image, kDamping, kShrink,
                              [&](const Particle& p, int r) -> const media::Surface& {
                                // Whole-picture alpha only acts at the blit, so one scaled copy
-                               // per radius serves every age.
+                               // per radius serves every particle of every frame.
                                media::Surface& scaled_particle = pictures_.get(r, 0, [&] {
                                  return media::transform::smoothscale(DUST_PARTICLE_IMAGE, 2 * r, 2 * r);
                                });

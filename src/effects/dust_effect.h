@@ -21,5 +21,6 @@ class DustEffect : public HittableSprite {
   int max_radius = 0;
 
  private:
+  // Kept for the whole puff: a radius is scaled once, not once per frame.
   FramePictureCache pictures_;
 };

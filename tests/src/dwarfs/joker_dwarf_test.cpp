@@ -2,6 +2,7 @@
 #include <numbers>
 
 #include "kind_test_support.h"
+#include "media/transform.h"
 
 namespace {
 
@@ -92,6 +93,25 @@ TEST_F(JokerDwarfTest, TurnsFiveDegreesAFrameBackToUnturnedAfter72) {
   EXPECT_EQ(joker->image.size(), (std::pair<int, int>(200, 200)));
   joker->update();
   EXPECT_EQ(joker->rotation_angle, 5);
+}
+
+// Turned pictures are kept per angle, so the second lap must still show
+// exactly what a fresh turn of the original gives.
+TEST_F(JokerDwarfTest, SecondLapShowsTheSameTurnedPixels) {
+  auto joker = std::make_shared<JokerDwarf>(kW, kH);
+  place(*joker, 500, 300);
+  for (int i = 1; i <= 72 + 9; ++i) {
+    joker->update();
+    if (i < 72) continue;
+    const media::Surface fresh = media::transform::rotate(joker->original_image, joker->rotation_angle);
+    ASSERT_EQ(joker->image.size(), fresh.size()) << i;
+    EXPECT_EQ(joker->image.get_alpha(), fresh.get_alpha()) << i;
+    for (int y = 0; y < fresh.height(); ++y) {
+      for (int x = 0; x < fresh.width(); ++x) {
+        ASSERT_EQ(joker->image.get_at(x, y), fresh.get_at(x, y)) << i << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(JokerDwarfTest, TurnedPictureKeepsTheCentre) {
