@@ -35,6 +35,11 @@ struct AccessAnswer {
   bool granted = false;
 };
 
+// A target size of zero on either side means "keep the camera's own size".
+bool has_target(const std::optional<int>& width, const std::optional<int>& height) {
+  return width && height && *width != 0 && *height != 0;
+}
+
 }  // namespace
 
 Camera::Camera(std::optional<int> screen_width, std::optional<int> screen_height,
@@ -51,7 +56,7 @@ Camera::Camera(std::optional<int> screen_width, std::optional<int> screen_height
   }
   crop_w_ = cam_w_;
   crop_h_ = cam_h_;
-  if (screen_width_ && screen_height_ && *screen_width_ != 0 && *screen_height_ != 0) {
+  if (has_target(screen_width_, screen_height_)) {
     set_target_size(*screen_width_, *screen_height_);
   }
 }
@@ -188,8 +193,8 @@ std::optional<CameraFrame> Camera::get_frame() {
       cv::Rect(crop_x_, crop_y_, crop_w_, crop_h_) & cv::Rect(0, 0, frame_.cols, frame_.rows);
   if (crop.empty()) return std::nullopt;
   CameraFrame out;
-  const bool scale = screen_width_ && screen_height_ && *screen_width_ != 0 &&
-                     *screen_height_ != 0 && crop.size() != cv::Size(*screen_width_, *screen_height_);
+  const bool scale = has_target(screen_width_, screen_height_) &&
+                     crop.size() != cv::Size(*screen_width_, *screen_height_);
   if (scale) {
     cv::flip(frame_(crop), mirrored_, 1);
     cv::resize(mirrored_, out.bgr, cv::Size(*screen_width_, *screen_height_), 0, 0, cv::INTER_LINEAR);
