@@ -2,9 +2,8 @@
 
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "blend.h"
 #include "internal.h"
@@ -29,6 +28,14 @@ SDL_Surface* new_argb(int width, int height) {
   return s;
 }
 
+// A new ARGB8888 copy of `s` that blends when drawn; failures name `call`.
+SDL_Surface* convert_argb(SDL_Surface* s, const std::string& call) {
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, detail::PIXEL_FORMAT, 0);
+  if (!c) detail::throw_sdl(call);
+  SDL_SetSurfaceBlendMode(c, SDL_BLENDMODE_BLEND);
+  return c;
+}
+
 std::uint8_t* pixel_address(SDL_Surface* s, int x, int y) {
   return static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch +
          static_cast<std::ptrdiff_t>(x) * s->format->BytesPerPixel;
@@ -48,10 +55,8 @@ Argb::Argb(const Surface& src) {
   if (is_argb(src.native())) {
     view_ = src.native();
   } else {
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(src.native(), PIXEL_FORMAT, 0);
-    if (!c) throw_sdl("SDL_ConvertSurfaceFormat");
-    converted_ = Surface::adopt(c);
-    view_ = c;
+    converted_ = Surface::adopt(convert_argb(src.native(), "SDL_ConvertSurfaceFormat"));
+    view_ = converted_.native();
   }
 }
 
@@ -85,13 +90,10 @@ Surface Surface::create(int width, int height) {
 }
 
 Surface Surface::load(const std::string& path) {
-  SDL_Surface* raw = IMG_Load(path.c_str());
-  if (!raw) detail::throw_sdl("IMG_Load(" + path + ")");
-  SDL_Surface* converted = SDL_ConvertSurfaceFormat(raw, detail::PIXEL_FORMAT, 0);
-  SDL_FreeSurface(raw);
-  if (!converted) detail::throw_sdl("SDL_ConvertSurfaceFormat(" + path + ")");
-  SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_BLEND);
-  return adopt(converted);
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) detail::throw_sdl("IMG_Load(" + path + ")");
+  const Surface raw = adopt(loaded);
+  return adopt(convert_argb(loaded, "SDL_ConvertSurfaceFormat(" + path + ")"));
 }
 
 Surface Surface::wrap_bgr(const std::uint8_t* data, int width, int height, int pitch) {
@@ -109,10 +111,7 @@ Surface Surface::wrap_bgr(const std::uint8_t* data, int width, int height, int p
 
 Surface Surface::copy() const {
   if (!surface_) return {};
-  SDL_Surface* c = SDL_ConvertSurfaceFormat(surface_, detail::PIXEL_FORMAT, 0);
-  if (!c) detail::throw_sdl("SDL_ConvertSurfaceFormat");
-  SDL_SetSurfaceBlendMode(c, SDL_BLENDMODE_BLEND);
-  Surface out = adopt(c);
+  Surface out = adopt(convert_argb(surface_, "SDL_ConvertSurfaceFormat"));
   out.set_alpha(get_alpha());
   return out;
 }
