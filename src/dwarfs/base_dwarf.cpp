@@ -14,7 +14,6 @@ BaseDwarf::BaseDwarf(int screen_width, int screen_height, const std::string& ima
   if (!shared_sound) {
     shared_sound = std::make_unique<media::Sound>(get_asset_path("assets/dwarf.mp3"));
   }
-  play_hit_sound = true;
 }
 
 void BaseDwarf::hit(double punch_vx, double punch_vy, sprite::LayeredGroup*) {

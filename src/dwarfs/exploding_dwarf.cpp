@@ -12,8 +12,6 @@ ExplodingDwarf::ExplodingDwarf(int screen_width, int screen_height)
     : BaseDwarf(screen_width, screen_height, "assets/exploding_dwarf.png"),
       explosion_sound(get_asset_path("assets/exploding_dwarf-explosion.mp3")) {
   play_hit_sound = false;
-  bomb_throw_cooldown = 1000;
-  last_bomb_throw = 0;
 }
 
 void ExplodingDwarf::hit(double punch_vx, double punch_vy, sprite::LayeredGroup* group) {

@@ -13,7 +13,6 @@ RockDwarf::RockDwarf(int screen_width, int screen_height)
       rock_punch_sound(get_asset_path("assets/rock-punch.mp3")),
       rock_destroy_sound(get_asset_path("assets/rock-destroy.mp3")) {
   life = 5;
-  is_rock = false;
 }
 
 bool RockDwarf::can_be_hit() { return HitableMixin::can_be_hit(); }

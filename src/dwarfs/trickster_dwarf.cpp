@@ -25,11 +25,7 @@ TricksterDwarf::TricksterDwarf(int screen_width, int screen_height)
     : BaseDwarf(screen_width, screen_height, "assets/trickster_dwarf.png"),
       teleport_cooldown(draw_cooldown()),
       last_teleport(media::time::get_ticks()),
-      teleport_sound(get_asset_path("assets/trickster_dwarf-teleport.mp3")) {
-  is_teleporting = false;
-  teleport_timer = 0;
-  reappear_pos = {0, 0};
-}
+      teleport_sound(get_asset_path("assets/trickster_dwarf-teleport.mp3")) {}
 
 void TricksterDwarf::update(const sprite::UpdateArgs& args) {
   if (!is_teleporting) BaseDwarf::update();
