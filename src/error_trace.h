@@ -1,24 +1,11 @@
 #pragma once
 #include <exception>
 #include <ostream>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-// Base of the game's own errors: remembers the chain of calls where it was made
-// and, optionally, the error that caused it.
-class TracedError : public std::runtime_error {
- public:
-  explicit TracedError(const std::string& message, std::exception_ptr cause = nullptr);
+#include "trace/traced_error.h"
 
-  // Calls that led here, innermost first.
-  const std::vector<std::string>& stack() const { return stack_; }
-  std::exception_ptr cause() const { return cause_; }
-
- private:
-  std::vector<std::string> stack_;
-  std::exception_ptr cause_;
-};
+using trace::TracedError;
 
 // The error's dynamic type name, without namespaces ("CameraAccessError").
 std::string error_kind(const std::exception& error);

@@ -3,35 +3,50 @@
 
 #include <zip.h>
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
+#include "crc32.h"
+#include "landmarker/landmarker_error.h"
 #include "landmarker/model.h"
 
 namespace landmarker {
 
-namespace detail {
-
 namespace {
-
-// Members larger than this are not model files.
-constexpr zip_uint64_t kMaxMemberBytes = zip_uint64_t{1} << 30;
 
 struct ArchiveCloser {
   void operator()(zip_t* z) const { zip_discard(z); }
 };
-struct FileCloser {
+struct MemberCloser {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+struct StdioCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
 [[noreturn]] void fail(const std::string& label, const std::string& fault) {
   throw LandmarkerError(label + ": " + fault);
 }
 
+std::string system_reason(int error) { return std::generic_category().message(error); }
+
+std::string hex32(std::uint32_t v) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(v));
+  return text;
+}
+
 }  // namespace
+
+namespace detail {
 
 std::vector<std::uint8_t> read_zip_member(std::span<const std::uint8_t> archive, const std::string& label,
                                           const std::string& member) {
+  // libzip takes an empty buffer for an empty archive, which would blame the member.
+  if (archive.empty()) fail(label, "the model bundle is empty (0 bytes)");
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
@@ -49,35 +64,62 @@ std::vector<std::uint8_t> read_zip_member(std::span<const std::uint8_t> archive,
   }
   zip_error_fini(&error);
 
+  const std::string name = "member '" + member + "'";
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat(zip.get(), member.c_str(), 0, &st) != 0) fail(label, "no member '" + member + "'");
-  if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxMemberBytes) fail(label, "member '" + member + "' is too large");
-  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip.get(), st.index, 0));
-  if (!file) fail(label, "cannot open member '" + member + "': " + zip_strerror(zip.get()));
+  if (zip_stat(zip.get(), member.c_str(), 0, &st) != 0) fail(label, "no " + name);
+  if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_CRC)) fail(label, name + " records no size or CRC-32");
+  if (st.size > kMaxMemberBytes) {
+    fail(label, name + " is too large (" + std::to_string(st.size) + " bytes, at most " +
+                    std::to_string(kMaxMemberBytes) + ")");
+  }
+  std::unique_ptr<zip_file_t, MemberCloser> file(zip_fopen_index(zip.get(), st.index, 0));
+  if (!file) fail(label, "cannot open " + name + ": " + zip_strerror(zip.get()));
   std::vector<std::uint8_t> out(static_cast<std::size_t>(st.size));
   std::size_t got = 0;
   while (got < out.size()) {
     const zip_int64_t n = zip_fread(file.get(), out.data() + got, out.size() - got);
-    if (n < 0) fail(label, "cannot read member '" + member + "': " + zip_file_strerror(file.get()));
+    if (n < 0) fail(label, "cannot read " + name + ": " + zip_file_strerror(file.get()));
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  if (got != out.size()) fail(label, "member '" + member + "' is truncated");
+  if (got != out.size()) fail(label, name + " is truncated");
+  const std::uint32_t crc = crc32(out);
+  if (crc != st.crc) fail(label, name + " is corrupt (CRC-32 " + hex32(crc) + ", recorded " + hex32(st.crc) + ")");
+  // Reading on to the end makes libzip check the stream itself: a member that holds
+  // more than its recorded size (a zip bomb, say) stops here after one byte.
+  std::uint8_t extra = 0;
+  const zip_int64_t n = zip_fread(file.get(), &extra, 1);
+  if (n < 0) fail(label, "cannot read " + name + ": " + zip_file_strerror(file.get()));
+  if (n > 0) fail(label, name + " holds more than its recorded " + std::to_string(st.size) + " bytes");
   return out;
 }
 
 }  // namespace detail
 
 std::vector<std::uint8_t> read_bundle_member(const std::string& task_path, const std::string& member) {
-  std::ifstream in(task_path, std::ios::binary | std::ios::ate);
-  if (!in) throw LandmarkerError(task_path + ": cannot open the model bundle");
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw LandmarkerError(task_path + ": cannot read the model bundle");
+  namespace fs = std::filesystem;
+  // Checked before opening: opening a FIFO would wait for a writer for ever.
+  std::error_code ec;
+  const fs::file_status status = fs::status(task_path, ec);
+  if (ec) fail(task_path, "cannot open the model bundle: " + ec.message());
+  if (fs::is_directory(status)) fail(task_path, "is a directory, not a model bundle");
+  if (!fs::is_regular_file(status)) fail(task_path, "is not a regular file, so not a model bundle");
+  const std::uintmax_t size = fs::file_size(task_path, ec);
+  if (ec) fail(task_path, "cannot read the model bundle: " + ec.message());
+  if (size > detail::kMaxBundleBytes) {
+    fail(task_path, "the model bundle is too large (" + std::to_string(size) + " bytes, at most " +
+                        std::to_string(detail::kMaxBundleBytes) + ")");
+  }
+
+  std::unique_ptr<std::FILE, StdioCloser> in(std::fopen(task_path.c_str(), "rb"));
+  if (!in) fail(task_path, "cannot open the model bundle: " + system_reason(errno));
   std::vector<std::uint8_t> archive(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(archive.data()), size))
-    throw LandmarkerError(task_path + ": cannot read the model bundle");
+  const std::size_t got = archive.empty() ? 0 : std::fread(archive.data(), 1, archive.size(), in.get());
+  if (got != archive.size()) {
+    if (std::ferror(in.get())) fail(task_path, "cannot read the model bundle: " + system_reason(errno));
+    fail(task_path, "the model bundle shrank while it was read");
+  }
   return detail::read_zip_member(archive, task_path, member);
 }
 

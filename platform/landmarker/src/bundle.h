@@ -6,7 +6,12 @@
 
 namespace landmarker::detail {
 
-// Reads `member` from a zip archive held in memory; `label` names it in errors.
+// Far above the real models (about 3 MB each), far below what would hurt to read.
+constexpr std::uint64_t kMaxBundleBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kMaxMemberBytes = std::uint64_t{64} << 20;
+
+// Reads `member` from a zip archive held in memory and checks it against its
+// recorded size and CRC-32; `label` names the archive in errors.
 std::vector<std::uint8_t> read_zip_member(std::span<const std::uint8_t> archive, const std::string& label,
                                           const std::string& member);
 

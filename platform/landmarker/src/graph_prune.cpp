@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "graph.h"
-#include "landmarker/pose_landmarker.h"
+#include "landmarker/landmarker_error.h"
 
 namespace landmarker::detail {
 

@@ -1,5 +1,7 @@
 #include "landmarker/model.h"
 
+#include <string>
+
 #include "graph.h"
 #include "runtime.h"
 
@@ -14,6 +16,10 @@ Model::~Model() = default;
 
 std::unique_ptr<Model> Model::load(std::vector<std::uint8_t> bytes, const std::string& name,
                                    const std::vector<std::string>& output_names, Backend backend, int num_threads) {
+  if (num_threads < 1 || num_threads > kMaxThreads) {
+    throw LandmarkerError(name + ": num_threads must lie in [1, " + std::to_string(kMaxThreads) + "], got " +
+                          std::to_string(num_threads));
+  }
   detail::Graph graph = detail::read_graph(bytes, name);
   detail::check_graph(graph, name);
   detail::prune_graph(graph, output_names, name);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "graph.h"
-#include "landmarker/pose_landmarker.h"
+#include "landmarker/landmarker_error.h"
 #include "tflite_subset_generated.h"
 
 namespace landmarker::detail {

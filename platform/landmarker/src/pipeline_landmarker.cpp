@@ -41,6 +41,11 @@ PoseLandmarkerResult PipelineLandmarker::detect(const cv::Mat& image) {
 
 PoseLandmarkerResult PipelineLandmarker::detect_for_video(const cv::Mat& image, std::int64_t timestamp_ms) {
   check_call("detect_for_video", RunningMode::VIDEO, image);
+  if (timestamp_ms < -kMaxTimestampMs || timestamp_ms > kMaxTimestampMs) {
+    throw LandmarkerError("PoseLandmarker::detect_for_video: timestamp " + std::to_string(timestamp_ms) +
+                          " ms lies outside [-" + std::to_string(kMaxTimestampMs) + ", " +
+                          std::to_string(kMaxTimestampMs) + "] ms");
+  }
   if (last_timestamp_ms_ && timestamp_ms <= *last_timestamp_ms_) {
     throw LandmarkerError("PoseLandmarker::detect_for_video: input timestamp must be monotonically increasing (" +
                           std::to_string(timestamp_ms) + " ms after " + std::to_string(*last_timestamp_ms_) +

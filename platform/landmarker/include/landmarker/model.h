@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "landmarker/pose_landmarker.h"
+#include "landmarker/landmarker_error.h"
 
 // Output tensor names of the two models in the bundle:
 //
@@ -33,8 +33,12 @@ enum class Backend { Xnnpack, Reference };
 // One loaded, checked, pruned model, ready to run.
 class Model {
  public:
+  // More threads than any machine we run on has cores; thread pools that large fail.
+  static constexpr int kMaxThreads = 256;
+
   // Verifies the flatbuffer, dequantizes fp16, densifies, resolves reshapes, prunes to
   // `output_names` (tensor names; empty = all model outputs). `name` labels errors.
+  // `num_threads` lies in [1, kMaxThreads].
   // Throws LandmarkerError.
   static std::unique_ptr<Model> load(std::vector<std::uint8_t> bytes, const std::string& name,
                                      const std::vector<std::string>& output_names = {},

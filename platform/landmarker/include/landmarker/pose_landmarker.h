@@ -1,18 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
-namespace landmarker {
+#include "landmarker/landmarker_error.h"
 
-class LandmarkerError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace landmarker {
 
 enum class RunningMode { IMAGE, VIDEO };
 
@@ -45,7 +41,8 @@ class PoseLandmarker {
 
   // IMAGE mode. `image` is 8-bit 3-channel RGB.
   virtual PoseLandmarkerResult detect(const cv::Mat& image) = 0;
-  // VIDEO mode; stamps must strictly increase (LandmarkerError otherwise).
+  // VIDEO mode; stamps must strictly increase and lie within about ±146 years of
+  // the epoch (LandmarkerError otherwise).
   virtual PoseLandmarkerResult detect_for_video(const cv::Mat& image, std::int64_t timestamp_ms) = 0;
   // Releases the models; later calls fail. Again: no effect.
   virtual void close() = 0;

@@ -1,14 +1,16 @@
 #pragma once
-#include <stdexcept>
 #include <string>
+
+#include "trace/traced_error.h"
 
 namespace media {
 
 // Every failure of the media layer: the message names the failing call and the
 // library's own error text, e.g. "IMG_Load(assets/x.png): Couldn't open ...".
-class MediaError : public std::runtime_error {
+// Records the chain of calls where it is thrown.
+class MediaError : public trace::TracedError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit MediaError(const std::string& message) : TracedError(message) {}
 };
 
 // A request the layer refuses for its arguments (e.g. a sub-picture that does

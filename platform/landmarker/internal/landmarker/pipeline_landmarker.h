@@ -13,6 +13,10 @@ namespace landmarker {
 // and VIDEO mode through the tracker.
 class PipelineLandmarker final : public PoseLandmarker {
  public:
+  // The tracker works in nanoseconds and takes differences of stamps: within this
+  // bound (about 146 years either side of the epoch) neither overflows.
+  static constexpr std::int64_t kMaxTimestampMs = INT64_MAX / 2 / 1'000'000;
+
   PipelineLandmarker(std::unique_ptr<PoseStages> stages, RunningMode mode);
 
   PoseLandmarkerResult detect(const cv::Mat& image) override;
