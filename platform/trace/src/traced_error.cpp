@@ -39,15 +39,27 @@ struct Frame {
   std::string function;  // empty when the symbol is not known
 };
 
-// "module(mangled+0x1f) [0x...]" -> "module: Function(args)+0x1f [0x...]". A frame
+// Spelled as in the source, not as the library's template arguments.
+std::string shorter(std::string name) {
+  static const std::string long_string =
+      "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >";
+  for (auto at = name.find(long_string); at != std::string::npos; at = name.find(long_string, at))
+    name.replace(at, long_string.size(), "std::string");
+  return name;
+}
+
+// "module(mangled+0x1f) [0x...]" -> "module: Function(args) +0x1f [0x...]". A frame
 // without a symbol (a static function, or a program linked without -rdynamic) keeps
 // its module offset, which addr2line turns into a source line.
 Frame readable_frame(const std::string& raw) {
   const auto open = raw.find('(');
   const auto plus = raw.find('+', open == std::string::npos ? 0 : open);
-  if (open == std::string::npos || plus == std::string::npos || plus == open + 1) return {raw, ""};
-  const std::string name = demangle(raw.substr(open + 1, plus - open - 1).c_str());
-  return {raw.substr(0, open) + ": " + name + raw.substr(plus), function_of(name)};
+  const auto close = raw.find(')', plus == std::string::npos ? 0 : plus);
+  if (open == std::string::npos || plus == std::string::npos || close == std::string::npos || plus == open + 1)
+    return {raw, ""};
+  const std::string name = shorter(demangle(raw.substr(open + 1, plus - open - 1).c_str()));
+  return {raw.substr(0, open) + ": " + name + " " + raw.substr(plus, close - plus) + raw.substr(close + 1),
+          function_of(name)};
 }
 
 // Not inlined, so its own frame is always the first one.

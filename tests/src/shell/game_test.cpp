@@ -298,6 +298,13 @@ TEST_F(GameTest, MissingAssetDuringStartUpPrintsItsTraceWithoutCleanup) {
   EXPECT_EQ(status, 1);
   EXPECT_THAT(err, HasSubstr("MediaError: IMG_Load("));
   EXPECT_THAT(err, HasSubstr("pose.png"));
+  // The chain of calls comes first and names the function that loaded the picture.
+  const auto calls = err.find("Trace (innermost call first):\n");
+  const auto loader = err.find("media::Surface::load(");
+  ASSERT_NE(calls, std::string::npos) << err;
+  ASSERT_NE(loader, std::string::npos) << err;
+  EXPECT_LT(calls, loader);
+  EXPECT_LT(loader, err.find("MediaError: IMG_Load("));
   EXPECT_TRUE(media::is_initialized());  // no clean-up ran
 }
 
