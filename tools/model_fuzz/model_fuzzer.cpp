@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bundle.h"
+#include "landmarker/bundle.h"
 #include "landmarker/model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,5 +1,5 @@
 // The .task bundle is a plain zip; members may be stored or deflated.
-#include "bundle.h"
+#include "landmarker/bundle.h"
 
 #include <zip.h>
 

@@ -4,11 +4,17 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "landmarker/bundle.h"
 #include "landmarker/model.h"
 #include "tiny_model_fixture.h"
+#include "zip_fixture.h"
 
 namespace {
 
@@ -28,6 +34,7 @@ void expect_error(F&& f, const std::vector<std::string>& parts) {
     ADD_FAILURE() << "no error thrown";
   } catch (const LandmarkerError& e) {
     for (const std::string& p : parts) EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
+    EXPECT_FALSE(e.stack().empty()) << "the error records where it was thrown";
   }
 }
 
@@ -37,8 +44,9 @@ class TempDir {
     std::filesystem::create_directories(path_);
   }
   ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string path(const std::string& name) const { return (path_ / name).string(); }
   std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    const std::string p = (path_ / name).string();
+    const std::string p = path(name);
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return p;
   }
@@ -49,14 +57,77 @@ class TempDir {
 
 // ---- the bundle -------------------------------------------------------------------
 
-TEST(ReadBundleMember, FileAndArchiveFaultsNameTheFile) {
+struct BundleCase {
+  std::string what;
+  std::function<std::string(const TempDir&)> make;  // returns the bundle's path
+  std::vector<std::string> message;                  // besides the path
+};
+
+std::vector<std::uint8_t> one_member(zip_fixture::Member m) {
+  m.name = kDetector;
+  return zip_fixture::archive({m});
+}
+
+std::vector<BundleCase> bad_bundles() {
+  using zip_fixture::Member;
+  const std::vector<std::uint8_t> model(4000, 7);
+  return {
+      {"missing", [](const TempDir& d) { return d.path("missing.task"); },
+       {"cannot open the model bundle", "No such file or directory"}},
+      {"a directory", [](const TempDir& d) {
+         std::filesystem::create_directory(d.path("dir.task"));
+         return d.path("dir.task");
+       }, {"is a directory"}},
+      {"a FIFO, which would block on opening", [](const TempDir& d) {
+         if (::mkfifo(d.path("fifo.task").c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo failed";
+         return d.path("fifo.task");
+       }, {"not a regular file"}},
+      {"zero bytes", [](const TempDir& d) { return d.write("empty.task", {}); }, {"empty (0 bytes)"}},
+      {"not a zip", [](const TempDir& d) { return d.write("text.task", std::vector<std::uint8_t>(300, 'x')); },
+       {"not a readable zip"}},
+      {"larger than any bundle", [](const TempDir& d) {
+         const std::string p = d.write("huge.task", {});
+         std::filesystem::resize_file(p, landmarker::detail::kMaxBundleBytes + 1);  // sparse
+         return p;
+       }, {"too large"}},
+      {"a stored member with a wrong CRC-32", [model](const TempDir& d) {
+         return d.write("crc.task", one_member({.data = model, .crc_flip = 1}));
+       }, {"member 'pose_detector.tflite'", "corrupt"}},
+      {"a member whose recorded size is over the cap", [model](const TempDir& d) {
+         return d.write("big.task", one_member({.data = model, .recorded_size = 1u << 30}));
+       }, {"member 'pose_detector.tflite'", "too large"}},
+      {"a deflated member that inflates past its recorded size", [](const TempDir& d) {
+         return d.write("bomb.task", one_member({.zeros = 8u << 20, .recorded_size = 1000}));
+       }, {"member 'pose_detector.tflite'"}},
+  };
+}
+
+TEST(ReadBundleMember, FaultsNameTheFileAndTheReason) {
   TempDir dir;
-  const std::string missing = (std::filesystem::temp_directory_path() / "wobblix_no_such_bundle.task").string();
-  expect_error([&] { landmarker::read_bundle_member(missing, kDetector); }, {missing, "cannot open"});
-  const std::string not_zip = dir.write("not_zip.task", std::vector<std::uint8_t>(300, 'x'));
-  expect_error([&] { landmarker::read_bundle_member(not_zip, kDetector); }, {not_zip, "not a readable zip"});
-  const std::string empty = dir.write("empty.task", {});
-  expect_error([&] { landmarker::read_bundle_member(empty, kDetector); }, {empty});
+  for (const BundleCase& c : bad_bundles()) {
+    SCOPED_TRACE(c.what);
+    const std::string path = c.make(dir);
+    std::vector<std::string> parts = c.message;
+    parts.push_back(path);
+    expect_error([&] { landmarker::read_bundle_member(path, kDetector); }, parts);
+  }
+}
+
+TEST(ReadBundleMember, UnreadableFileSaysPermissionDenied) {
+  TempDir dir;
+  const std::string p = dir.write("locked.task", one_member({.data = {1, 2, 3}}));
+  std::filesystem::permissions(p, std::filesystem::perms::none);
+  if (::access(p.c_str(), R_OK) == 0) GTEST_SKIP() << "this user reads files whatever their mode";
+  expect_error([&] { landmarker::read_bundle_member(p, kDetector); }, {p, "Permission denied"});
+}
+
+TEST(ReadBundleMember, StoredAndDeflatedMembersReadBack) {
+  TempDir dir;
+  const std::vector<std::uint8_t> data = {1, 2, 3, 250};
+  const std::string p = dir.write("ok.task", zip_fixture::archive({{.name = kDetector, .data = data},
+                                                                  {.name = kLandmarks, .zeros = 100000}}));
+  EXPECT_EQ(landmarker::read_bundle_member(p, kDetector), data);
+  EXPECT_EQ(landmarker::read_bundle_member(p, kLandmarks), std::vector<std::uint8_t>(100000, 0));
 }
 
 TEST(ReadBundleMember, RealBundleMembersAndMissingMember) {
@@ -190,6 +261,11 @@ TEST(ModelLoad, TruncatedOrCorruptBytesFailCleanly) {
   std::vector<std::uint8_t> wild_root = good;
   wild_root[0] = wild_root[1] = wild_root[2] = 0xff;
   expect_error([&] { Model::load(wild_root, "root.tflite"); }, {"root.tflite", "verification failed"});
+  // A thread pool of 100000 would abort the process.
+  for (int threads : {0, -1, 100000}) {
+    expect_error([&] { Model::load(good, "threads.tflite", {}, Backend::Xnnpack, threads); },
+                 {"threads.tflite", "num_threads must lie in [1, 256]"});
+  }
 }
 
 // ---- the real models -------------------------------------------------------------

@@ -1,5 +1,7 @@
 // The landmarker's call rules and video-mode tracking, driven through stand-in stages.
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -112,6 +114,22 @@ TEST(VideoTracking, StampsMustStrictlyIncrease) {
   EXPECT_NO_THROW(h.landmarker->detect_for_video(h.frame, 1001));
 }
 
+TEST(VideoTracking, StampsBeyondTheTrackersRangeAreRefused) {
+  const std::int64_t max = PipelineLandmarker::kMaxTimestampMs;
+  Harness h(RunningMode::VIDEO);
+  for (std::int64_t wild : {INT64_MIN, -max - 1, max + 1, INT64_MAX}) {
+    try {
+      h.landmarker->detect_for_video(h.frame, wild);
+      ADD_FAILURE() << "stamp " << wild << " accepted";
+    } catch (const LandmarkerError& e) {
+      EXPECT_NE(std::string(e.what()).find("lies outside"), std::string::npos) << e.what();
+    }
+  }
+  // Both ends of the range, one after the other, are tracked and smoothed.
+  EXPECT_EQ(h.landmarker->detect_for_video(h.frame, -max).pose_landmarks.size(), 1u);
+  EXPECT_EQ(h.landmarker->detect_for_video(h.frame, max).pose_landmarks.size(), 1u);
+}
+
 TEST(ImageMode, DetectsEveryPictureWithoutTrackingOrSmoothing) {
   Harness h(RunningMode::IMAGE);
   h.stages->found_script = {true, false, true};
@@ -149,4 +167,29 @@ TEST(LandmarkerCalls, CreationFailsCleanlyWithoutAModel) {
   options.model_asset_path = "no/such/bundle.task";
   options.running_mode = RunningMode::VIDEO;
   EXPECT_THROW(PoseLandmarker::create_from_options(options), LandmarkerError);
+}
+
+TEST(LandmarkerCalls, ThresholdsOutsideZeroToOneAreRefusedBeforeLoading) {
+  using Field = float PoseLandmarkerOptions::*;
+  const std::pair<Field, const char*> fields[] = {
+      {&PoseLandmarkerOptions::min_pose_detection_confidence, "min_pose_detection_confidence"},
+      {&PoseLandmarkerOptions::min_pose_presence_confidence, "min_pose_presence_confidence"},
+      {&PoseLandmarkerOptions::min_tracking_confidence, "min_tracking_confidence"},
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const auto& [field, name] : fields) {
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, -0.01f, 1.01f}) {
+      SCOPED_TRACE(std::string(name) + " = " + std::to_string(bad));
+      PoseLandmarkerOptions options;
+      options.model_asset_path = "no/such/bundle.task";
+      options.*field = bad;
+      try {
+        PoseLandmarker::create_from_options(options);
+        ADD_FAILURE() << "accepted";
+      } catch (const LandmarkerError& e) {
+        EXPECT_NE(std::string(e.what()).find(std::string(name) + " must lie in [0, 1]"), std::string::npos)
+            << e.what();
+      }
+    }
+  }
 }

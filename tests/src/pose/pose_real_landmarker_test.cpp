@@ -25,10 +25,11 @@ class PoseRealLandmarkerTest : public ::testing::Test {
   void SetUp() override {
     const auto bundle = std::filesystem::path(WOBBLIX_BUILD_DIR) / "assets" / "pose_landmarker_lite.task";
     if (!std::filesystem::exists(bundle)) GTEST_SKIP() << "no model bundle at " << bundle << " (fetch it first)";
+    // A bundle that is there but does not load is a fault, not a reason to skip.
     try {
       pose = std::make_unique<Pose>();
     } catch (const std::exception& e) {
-      GTEST_SKIP() << "the pose landmarker is not available: " << e.what();
+      FAIL() << "the model bundle at " << bundle << " does not load: " << e.what();
     }
     const auto picture = std::string(WOBBLIX_TEST_DATA_DIR) + "/pose/images/opencv_basketball1.png";
     bgr = cv::imread(picture, cv::IMREAD_COLOR);
