@@ -11,24 +11,30 @@ CXX="${FUZZ_CXX:-clang++-14}"
 command -v "$CXX" >/dev/null || { echo "fuzz_model: $CXX not found (apt-get install clang-14)" >&2; exit 1; }
 
 OUT="$ROOT/.cache/fuzz"
-mkdir -p "$OUT/gen" "$OUT/corpus" "$OUT/artifacts"
-flatc --cpp -o "$OUT/gen" "$ROOT/platform/landmarker/schema/tflite_subset.fbs"
-
-LM="$ROOT/platform/landmarker"
-SOURCES=("$LM"/src/kernels/*.cpp "$LM"/src/{bundle,graph_check,graph_prune,model,model_reader,reference_op,runtime,tensor_store,xnnpack_nodes}.cpp)
-FLAGS=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -I"$LM/include" -I"$LM/src" -I"$OUT/gen" -isystem /usr/include/opencv4)
-if [[ ! -x "$OUT/model_fuzzer" || -n "$(find "$LM" "$ROOT/tools/model_fuzz" -newer "$OUT/model_fuzzer" -name '*.[ch]*' -print -quit)" ]]; then
-  echo "fuzz_model: building"
-  "$CXX" "${FLAGS[@]}" "$ROOT/tools/model_fuzz/model_fuzzer.cpp" "${SOURCES[@]}" \
-    -lzip -lXNNPACK -lpthreadpool -lpthread -o "$OUT/model_fuzzer"
-  "$CXX" -std=c++20 -O1 -I"$ROOT/tests/platform/landmarker" "$ROOT/tools/model_fuzz/make_seeds.cpp" \
-    "$ROOT/tests/platform/landmarker/tiny_model_fixture.cpp" -o "$OUT/make_seeds"
+BUILD="$OUT/build"
+mkdir -p "$OUT/corpus" "$OUT/artifacts"
+# A clang build of its own with the sanitizers; only the fuzz target and its seed
+# writer are built, from the model runtime's own target.
+if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" \
+    -DCMAKE_C_COMPILER="${FUZZ_CC:-clang-14}" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
+    -DWOBBLIX_SANITIZE=ON -DWOBBLIX_FUZZ=ON -DWOBBLIX_BUILD_TESTS=OFF -DWOBBLIX_BUILD_BENCH=OFF >/dev/null
 fi
+echo "fuzz_model: building"
+cmake --build "$BUILD" -j"${FUZZ_JOBS:-4}" --target model_fuzzer model_fuzz_seeds >/dev/null
 
 SEEDS="$OUT/seeds"
 mkdir -p "$SEEDS"
-"$OUT/make_seeds" "$SEEDS"
+"$BUILD/model_fuzz_seeds" "$SEEDS"
+# Small bundles, stored and deflated, reach the zip reader's checks quickly.
+task="$(mktemp -d)"
+tail -c +2 "$SEEDS/tiny_0" > "$task/tiny.tflite"
+ziptool -n "$task/s.task" add_file pose_detector.tflite "$task/tiny.tflite" 0 0 >/dev/null
+ziptool -n "$task/d.task" add_file pose_detector.tflite "$task/tiny.tflite" 0 0 \
+  set_file_compression 0 deflate 0 >/dev/null
+{ printf '\0'; cat "$task/s.task"; } > "$SEEDS/tiny_bundle_stored"
+{ printf '\0'; cat "$task/d.task"; } > "$SEEDS/tiny_bundle_deflated"
+rm -rf "$task"
 MODELS="$ROOT/.cache/models"
 det="$(ls "$MODELS"/*/pose_detector.tflite 2>/dev/null | head -1 || true)"
 lmk="$(ls "$MODELS"/*/pose_landmarks_detector.tflite 2>/dev/null | head -1 || true)"
@@ -45,5 +51,5 @@ fi
 
 cd "$OUT"
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-  ./model_fuzzer corpus "$SEEDS" -max_total_time="$SECONDS_TO_RUN" -max_len=3200000 -timeout=20 \
+  "$BUILD/model_fuzzer" corpus "$SEEDS" -max_total_time="$SECONDS_TO_RUN" -max_len=3200000 -timeout=20 \
   -rss_limit_mb=4096 -artifact_prefix=artifacts/ -print_final_stats=1 "$@"
