@@ -32,7 +32,7 @@ std::unique_ptr<PoseLandmarker> PoseLandmarker::create_from_options(const PoseLa
   try {
     return std::make_unique<PipelineLandmarker>(std::make_unique<BundlePoseStages>(options), options.running_mode);
   } catch (const LandmarkerError& e) {
-    throw LandmarkerError(call + ": " + e.what());
+    throw LandmarkerError(call + ": " + e.what(), e);
   }
 }
 

@@ -88,4 +88,7 @@ __attribute__((noinline)) std::vector<std::string> capture_stack() {
 TracedError::TracedError(const std::string& message, std::exception_ptr cause)
     : std::runtime_error(message), stack_(capture_stack()), cause_(std::move(cause)) {}
 
+TracedError::TracedError(const std::string& message, const TracedError& original)
+    : std::runtime_error(message), stack_(original.stack_), cause_(original.cause_) {}
+
 }  // namespace trace

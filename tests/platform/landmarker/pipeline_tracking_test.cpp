@@ -1,4 +1,5 @@
 // The landmarker's call rules and video-mode tracking, driven through stand-in stages.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -166,7 +167,15 @@ TEST(LandmarkerCalls, CreationFailsCleanlyWithoutAModel) {
   PoseLandmarkerOptions options;
   options.model_asset_path = "no/such/bundle.task";
   options.running_mode = RunningMode::VIDEO;
-  EXPECT_THROW(PoseLandmarker::create_from_options(options), LandmarkerError);
+  try {
+    PoseLandmarker::create_from_options(options);
+    ADD_FAILURE() << "created without a model";
+  } catch (const LandmarkerError& e) {
+    // The trace starts where the file was refused, not where the message was prefixed.
+    const auto& calls = e.stack();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.find("read_bundle_member") != std::string::npos; }));
+  }
 }
 
 TEST(LandmarkerCalls, ThresholdsOutsideZeroToOneAreRefusedBeforeLoading) {

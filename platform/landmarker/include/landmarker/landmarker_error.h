@@ -10,6 +10,8 @@ namespace landmarker {
 class LandmarkerError : public trace::TracedError {
  public:
   explicit LandmarkerError(const std::string& message) : TracedError(message) {}
+  // `original` restated with more context, keeping where it was thrown.
+  LandmarkerError(const std::string& message, const LandmarkerError& original) : TracedError(message, original) {}
 };
 
 }  // namespace landmarker

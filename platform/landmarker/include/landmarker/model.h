@@ -24,8 +24,10 @@
 
 namespace landmarker {
 
-// Reads one member of the .task zip bundle (stored or deflated). Throws LandmarkerError
-// naming file and fault.
+// Reads one member of the .task zip bundle (stored or deflated) and checks it against
+// its recorded size and CRC-32. Only a regular file of at most 64 MiB is read, and a
+// member of at most 64 MiB. Throws LandmarkerError naming the file, the member and the
+// fault (with the system's reason when a file call fails).
 std::vector<std::uint8_t> read_bundle_member(const std::string& task_path, const std::string& member);
 
 enum class Backend { Xnnpack, Reference };
@@ -33,7 +35,8 @@ enum class Backend { Xnnpack, Reference };
 // One loaded, checked, pruned model, ready to run.
 class Model {
  public:
-  // More threads than any machine we run on has cores; thread pools that large fail.
+  // Far more threads than cores on any machine we run on; a pool of, say, 100000
+  // threads aborts the process instead of failing.
   static constexpr int kMaxThreads = 256;
 
   // Verifies the flatbuffer, dequantizes fp16, densifies, resolves reshapes, prunes to

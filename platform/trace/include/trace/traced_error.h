@@ -11,6 +11,8 @@ namespace trace {
 class TracedError : public std::runtime_error {
  public:
   explicit TracedError(const std::string& message, std::exception_ptr cause = nullptr);
+  // The same failure told with more context: keeps the calls where `original` was thrown.
+  TracedError(const std::string& message, const TracedError& original);
 
   // Calls that led here, innermost first.
   const std::vector<std::string>& stack() const { return stack_; }
