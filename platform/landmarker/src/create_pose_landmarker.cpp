@@ -1,6 +1,7 @@
 // The factory lives apart from the interface so that code holding a PoseLandmarker
 // need not pull in the models.
-#include <cmath>
+#include <memory>
+#include <string>
 
 #include "landmarker/bundle_pose_stages.h"
 #include "landmarker/pipeline_landmarker.h"
