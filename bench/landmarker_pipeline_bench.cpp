@@ -3,6 +3,7 @@
 // Run with the model bundle in the build's assets folder; medians over repetitions.
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
@@ -97,14 +98,23 @@ void BM_DetectorOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(stages.detect(s.frame));
 }
 
+// The landmark stage's crop alone, for a region inside the frame, one over its edge
+// (the replicated border) and a rotated one.
 void BM_LandmarkCropOnly(benchmark::State& state) {
-  Setup s;
-  if (!s.ready(state)) return;
+  const cv::Mat frame = camera_frame();
+  if (frame.empty()) {
+    state.SkipWithError("no test picture");
+    return;
+  }
+  const PixelRoi cases[] = {{640.0f, 360.0f, 600.0f, 600.0f, 0.0f},
+                            {1100.0f, 520.0f, 700.0f, 700.0f, 0.0f},
+                            {640.0f, 360.0f, 500.0f, 500.0f, 0.6f}};
+  const char* labels[] = {"inside", "over the edge", "rotated"};
+  const auto which = static_cast<std::size_t>(state.range(0));
+  state.SetLabel(labels[which]);
   std::vector<float> tensor(256 * 256 * 3);
-  cv::Mat scratch;
-  const PixelRoi roi{640.0f, 400.0f, 700.0f, 700.0f, 0.2f};
   for (auto _ : state) {
-    roi_to_tensor(s.frame, roi, {256, 256}, cv::BORDER_REPLICATE, 0.0f, 1.0f, tensor, scratch);
+    roi_to_tensor(frame, cases[which], {256, 256}, cv::BORDER_REPLICATE, 0.0f, 1.0f, tensor);
     benchmark::DoNotOptimize(tensor.data());
   }
 }
@@ -114,4 +124,4 @@ void BM_LandmarkCropOnly(benchmark::State& state) {
 BENCHMARK(BM_TrackedFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DetectionFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DetectorOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LandmarkCropOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LandmarkCropOnly)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
