@@ -3,6 +3,7 @@
 // Run with the model bundle in the build's assets folder; medians over repetitions.
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -99,7 +100,7 @@ void BM_DetectorOnly(benchmark::State& state) {
 }
 
 // The landmark stage's crop alone, for a region inside the frame, one over its edge
-// (the replicated border) and a rotated one.
+// (the replicated border) and a rotated one; the second argument 1 forces the portable path.
 void BM_LandmarkCropOnly(benchmark::State& state) {
   const cv::Mat frame = camera_frame();
   if (frame.empty()) {
@@ -111,10 +112,11 @@ void BM_LandmarkCropOnly(benchmark::State& state) {
                             {640.0f, 360.0f, 500.0f, 500.0f, 0.6f}};
   const char* labels[] = {"inside", "over the edge", "rotated"};
   const auto which = static_cast<std::size_t>(state.range(0));
-  state.SetLabel(labels[which]);
+  const CropPath path = state.range(1) ? CropPath::Portable : CropPath::Fastest;
+  state.SetLabel(std::string(labels[which]) + (state.range(1) ? ", portable" : ""));
   std::vector<float> tensor(256 * 256 * 3);
   for (auto _ : state) {
-    roi_to_tensor(frame, cases[which], {256, 256}, cv::BORDER_REPLICATE, 0.0f, 1.0f, tensor);
+    roi_to_tensor(frame, cases[which], {256, 256}, cv::BORDER_REPLICATE, 0.0f, 1.0f, tensor, path);
     benchmark::DoNotOptimize(tensor.data());
   }
 }
@@ -124,4 +126,4 @@ void BM_LandmarkCropOnly(benchmark::State& state) {
 BENCHMARK(BM_TrackedFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DetectionFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DetectorOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LandmarkCropOnly)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LandmarkCropOnly)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

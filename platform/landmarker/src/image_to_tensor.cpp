@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -44,6 +45,7 @@ struct Job {
   Source src;
   double m[6];
   float scale, offset;
+  std::array<float, 256> value;  // scale * v + offset, rounded once as the FMA path does
   float* dst;
   int out_w, out_h;
 };
@@ -51,7 +53,7 @@ struct Job {
 int clamp_short(int v) { return std::clamp(v, -32768, 32767); }
 
 // One output pixel from its fixed-point source position.
-void sample_pixel(const Source& s, int X, int Y, float scale, float offset, float* out) {
+void sample_pixel(const Source& s, int X, int Y, const std::array<float, 256>& value, float* out) {
   const int sx = clamp_short(X >> kStepBits), sy = clamp_short(Y >> kStepBits);
   const int fx = X & (kStep - 1), fy = Y & (kStep - 1);
   const int xs[2] = {sx, sx + 1}, ys[2] = {sy, sy + 1};
@@ -73,7 +75,7 @@ void sample_pixel(const Source& s, int X, int Y, float scale, float offset, floa
   }
   for (int c = 0; c < 3; ++c) {
     const int v = (acc[c] + (1 << (kWeightBits - 1))) >> kWeightBits;
-    out[c] = std::fma(static_cast<float>(v), scale, offset);
+    out[c] = value[static_cast<std::size_t>(v)];
   }
 }
 
@@ -82,7 +84,22 @@ void sample_row_portable(const Job& job, const int* adelta, const int* bdelta, i
   for (int x = x_begin; x < x_end; ++x) {
     const int X = (X0 + adelta[x - x_begin]) >> (kCoordBits - kStepBits);
     const int Y = (Y0 + bdelta[x - x_begin]) >> (kCoordBits - kStepBits);
-    sample_pixel(job.src, X, Y, job.scale, job.offset, out + static_cast<std::ptrdiff_t>(x) * 3);
+    float* o = out + static_cast<std::ptrdiff_t>(x) * 3;
+    const int sx = X >> kStepBits, sy = Y >> kStepBits;
+    const Source& s = job.src;
+    if (sx < 0 || sx >= s.width - 1 || sy < 0 || sy >= s.height - 1) {
+      sample_pixel(s, X, Y, job.value, o);
+      continue;
+    }
+    // All four taps inside: no clamping.
+    const int fx = X & (kStep - 1), fy = Y & (kStep - 1);
+    const int w00 = (kStep - fx) * (kStep - fy), w01 = fx * (kStep - fy), w10 = (kStep - fx) * fy, w11 = fx * fy;
+    const std::uint8_t* p0 = s.data + sy * s.step + sx * 3;
+    const std::uint8_t* p1 = p0 + s.step;
+    for (int c = 0; c < 3; ++c) {
+      const int acc = p0[c] * w00 + p0[c + 3] * w01 + p1[c] * w10 + p1[c + 3] * w11;
+      o[c] = job.value[static_cast<std::size_t>((acc + (1 << (kWeightBits - 1))) >> kWeightBits)];
+    }
   }
 }
 
@@ -110,10 +127,55 @@ WOBBLIX_AVX2 inline __m256i pair(__m256i l, __m256i r) {
   return _mm256_or_si256(lo, hi);
 }
 
-// Eight pixels per step: four 32-bit gathers fetch the corner pixels (3 bytes used),
-// madd pairs the left and right taps of each row per channel.
-WOBBLIX_AVX2 int sample_row_avx2(const Job& job, const int* adelta, const int* bdelta, int X0,
-                                                        int Y0, int x_begin, int x_end, float* out) {
+// Planar channels -> interleaved pixels: 24 floats in three stores. idx[k] picks, for
+// each store, which lane of the channel vectors holds the pixel of its lane.
+WOBBLIX_AVX2 inline void store_interleaved(__m256 r, __m256 g, __m256 b, const __m256i* idx, float* o) {
+  // lanes: r g b r g b r g | b r g b r g b r | g b r g b r g b
+  __m256i i = _mm256_load_si256(idx);
+  _mm256_storeu_ps(o, _mm256_blend_ps(_mm256_blend_ps(_mm256_permutevar8x32_ps(r, i), _mm256_permutevar8x32_ps(g, i),
+                                                      0b10010010),
+                                      _mm256_permutevar8x32_ps(b, i), 0b00100100));
+  i = _mm256_load_si256(idx + 1);
+  _mm256_storeu_ps(o + 8, _mm256_blend_ps(_mm256_blend_ps(_mm256_permutevar8x32_ps(r, i),
+                                                          _mm256_permutevar8x32_ps(g, i), 0b00100100),
+                                          _mm256_permutevar8x32_ps(b, i), 0b01001001));
+  i = _mm256_load_si256(idx + 2);
+  _mm256_storeu_ps(o + 16, _mm256_blend_ps(_mm256_blend_ps(_mm256_permutevar8x32_ps(r, i),
+                                                           _mm256_permutevar8x32_ps(g, i), 0b01001001),
+                                           _mm256_permutevar8x32_ps(b, i), 0b10010010));
+}
+
+// Both taps of a row for pixels a..d (8 bytes from the left tap) as 16-bit pairs of
+// channel c; pixels land in lanes 0,1,4,5 (a, b, c, d = 0..3) or 2,3,6,7 (4..7).
+template <int c, bool high>
+WOBBLIX_AVX2 inline __m256i row_pairs(__m256i taps) {
+  constexpr char z = -128;
+  const __m256i lo = _mm256_setr_epi8(c, z, 3 + c, z, 8 + c, z, 11 + c, z, z, z, z, z, z, z, z, z,  //
+                                      c, z, 3 + c, z, 8 + c, z, 11 + c, z, z, z, z, z, z, z, z, z);
+  const __m256i hi = _mm256_setr_epi8(z, z, z, z, z, z, z, z, c, z, 3 + c, z, 8 + c, z, 11 + c, z,  //
+                                      z, z, z, z, z, z, z, z, c, z, 3 + c, z, 8 + c, z, 11 + c, z);
+  return _mm256_shuffle_epi8(taps, high ? hi : lo);
+}
+
+template <int c>
+WOBBLIX_AVX2 inline __m256i channel_sum(__m256i t03, __m256i t47, __m256i b03, __m256i b47, __m256i w_top,
+                                        __m256i w_bot) {
+  const __m256i top = _mm256_or_si256(row_pairs<c, false>(t03), row_pairs<c, true>(t47));
+  const __m256i bot = _mm256_or_si256(row_pairs<c, false>(b03), row_pairs<c, true>(b47));
+  return _mm256_add_epi32(_mm256_madd_epi16(top, w_top), _mm256_madd_epi16(bot, w_bot));
+}
+
+WOBBLIX_AVX2 inline __m256i load_taps(const std::uint8_t* p, const int* off) {
+  std::int64_t t[4];
+  for (int i = 0; i < 4; ++i) std::memcpy(&t[i], p + off[i], 8);
+  return _mm256_setr_epi64x(t[0], t[1], t[2], t[3]);
+}
+
+// Eight pixels per step. Where all four taps of all eight lie in the picture, one 8-byte
+// load per row and pixel fetches both taps; elsewhere 32-bit gathers fetch each corner
+// with clamped coordinates. madd pairs the left and right taps of a row per channel.
+WOBBLIX_AVX2 int sample_row_avx2(const Job& job, const int* adelta, const int* bdelta, int X0, int Y0, int x_begin,
+                                 int x_end, float* out) {
   const Source& s = job.src;
   const auto* base = reinterpret_cast<const int*>(s.data);
   // The last pixel has no fourth byte after it: its gather reads one byte earlier.
@@ -124,13 +186,20 @@ WOBBLIX_AVX2 int sample_row_avx2(const Job& job, const int* adelta, const int* b
   const __m256i v_one = _mm256_set1_epi32(1);
   const __m256i v_zero = _mm256_setzero_si256();
   const __m256i v_wmax = _mm256_set1_epi32(s.width - 1), v_hmax = _mm256_set1_epi32(s.height - 1);
+  // An 8-byte load from the left tap stays inside the row up to this column.
+  const bool can_load_rows = s.width >= 3 && s.height >= 2;
+  const __m256i v_wload = _mm256_set1_epi32(s.width - 2);
   const __m256i v_smin = _mm256_set1_epi32(-32768), v_smax = _mm256_set1_epi32(32767);
   const __m256i v_frac = _mm256_set1_epi32(kStep - 1), v_full = _mm256_set1_epi32(kStep);
   const __m256i v_X0 = _mm256_set1_epi32(X0), v_Y0 = _mm256_set1_epi32(Y0);
   const __m256 v_scale = _mm256_set1_ps(job.scale), v_offset = _mm256_set1_ps(job.offset);
-  // Output interleave: lane k of each 8-float store takes channel (k + 8 * block) % 3.
-  const __m256i p0 = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
-  const __m256i p1 = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5), p2 = _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7);
+  alignas(32) static const std::int32_t in_order[3][8] = {{0, 0, 0, 1, 1, 1, 2, 2}, {2, 3, 3, 3, 4, 4, 4, 5},
+                                                         {5, 5, 6, 6, 6, 7, 7, 7}};
+  alignas(32) static const std::int32_t swizzled[3][8] = {{0, 0, 0, 1, 1, 1, 4, 4}, {4, 5, 5, 5, 2, 2, 2, 3},
+                                                         {3, 3, 6, 6, 6, 7, 7, 7}};
+  // Row loads leave pixel p in lane pos(p) = 0 1 4 5 2 3 6 7.
+  const __m256i swizzle = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+  alignas(32) int off[8];
 
   int x = x_begin;
   for (; x + 8 <= x_end; x += 8) {
@@ -148,9 +217,30 @@ WOBBLIX_AVX2 int sample_row_avx2(const Job& job, const int* adelta, const int* b
     const __m256i cx1 = _mm256_min_epi32(_mm256_max_epi32(sx1, v_zero), v_wmax);
     const __m256i cy0 = _mm256_min_epi32(_mm256_max_epi32(sy, v_zero), v_hmax);
     const __m256i cy1 = _mm256_min_epi32(_mm256_max_epi32(sy1, v_zero), v_hmax);
+    const __m256i row0 = _mm256_mullo_epi32(cy0, v_step);
+    const __m256i col0 = _mm256_mullo_epi32(cx0, v_three);
 
     __m256i wx0 = _mm256_sub_epi32(v_full, fx), wx1 = fx;
     __m256i wy0 = _mm256_sub_epi32(v_full, fy), wy1 = fy;
+    float* o = out + static_cast<std::ptrdiff_t>(x) * 3;
+
+    const __m256i inside_x = _mm256_and_si256(_mm256_cmpeq_epi32(sx, cx0), _mm256_cmpgt_epi32(v_wload, sx));
+    const __m256i inside_y = _mm256_and_si256(_mm256_cmpeq_epi32(sy, cy0), _mm256_cmpeq_epi32(sy1, cy1));
+    if (can_load_rows && _mm256_movemask_epi8(_mm256_and_si256(inside_x, inside_y)) == -1) {
+      const __m256i w_top = _mm256_permutevar8x32_epi32(
+          _mm256_or_si256(_mm256_mullo_epi16(wx0, wy0), _mm256_slli_epi32(_mm256_mullo_epi16(wx1, wy0), 16)), swizzle);
+      const __m256i w_bot = _mm256_permutevar8x32_epi32(
+          _mm256_or_si256(_mm256_mullo_epi16(wx0, wy1), _mm256_slli_epi32(_mm256_mullo_epi16(wx1, wy1), 16)), swizzle);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(off), _mm256_add_epi32(row0, col0));
+      const __m256i t03 = load_taps(s.data, off), t47 = load_taps(s.data, off + 4);
+      const __m256i b03 = load_taps(s.data + s.step, off), b47 = load_taps(s.data + s.step, off + 4);
+      const __m256 ch[3] = {to_float(channel_sum<0>(t03, t47, b03, b47, w_top, w_bot), v_scale, v_offset),
+                            to_float(channel_sum<1>(t03, t47, b03, b47, w_top, w_bot), v_scale, v_offset),
+                            to_float(channel_sum<2>(t03, t47, b03, b47, w_top, w_bot), v_scale, v_offset)};
+      store_interleaved(ch[0], ch[1], ch[2], reinterpret_cast<const __m256i*>(swizzled), o);
+      continue;
+    }
+
     if (!s.replicate) {  // taps off the picture read the zero border
       wx0 = _mm256_and_si256(wx0, _mm256_cmpeq_epi32(sx, cx0));
       wx1 = _mm256_and_si256(wx1, _mm256_cmpeq_epi32(sx1, cx1));
@@ -159,14 +249,12 @@ WOBBLIX_AVX2 int sample_row_avx2(const Job& job, const int* adelta, const int* b
     }
     const __m256i w_top = _mm256_or_si256(_mm256_mullo_epi16(wx0, wy0), _mm256_slli_epi32(_mm256_mullo_epi16(wx1, wy0), 16));
     const __m256i w_bot = _mm256_or_si256(_mm256_mullo_epi16(wx0, wy1), _mm256_slli_epi32(_mm256_mullo_epi16(wx1, wy1), 16));
-
-    const __m256i row0 = _mm256_mullo_epi32(cy0, v_step), row1 = _mm256_mullo_epi32(cy1, v_step);
-    const __m256i col0 = _mm256_mullo_epi32(cx0, v_three), col1 = _mm256_mullo_epi32(cx1, v_three);
+    const __m256i row1 = _mm256_mullo_epi32(cy1, v_step);
+    const __m256i col1 = _mm256_mullo_epi32(cx1, v_three);
     const __m256i tl = fetch(base, _mm256_add_epi32(row0, col0), v_last);
     const __m256i tr = fetch(base, _mm256_add_epi32(row0, col1), v_last);
     const __m256i bl = fetch(base, _mm256_add_epi32(row1, col0), v_last);
     const __m256i br = fetch(base, _mm256_add_epi32(row1, col1), v_last);
-
     const __m256 ch[3] = {
         to_float(_mm256_add_epi32(_mm256_madd_epi16(pair<0>(tl, tr), w_top), _mm256_madd_epi16(pair<0>(bl, br), w_bot)),
                  v_scale, v_offset),
@@ -174,18 +262,7 @@ WOBBLIX_AVX2 int sample_row_avx2(const Job& job, const int* adelta, const int* b
                  v_scale, v_offset),
         to_float(_mm256_add_epi32(_mm256_madd_epi16(pair<2>(tl, tr), w_top), _mm256_madd_epi16(pair<2>(bl, br), w_bot)),
                  v_scale, v_offset)};
-    // Planar channels -> interleaved pixels: 24 floats in three stores.
-    const __m256 r0 = _mm256_permutevar8x32_ps(ch[0], p0), g0 = _mm256_permutevar8x32_ps(ch[1], p0);
-    const __m256 b0 = _mm256_permutevar8x32_ps(ch[2], p0);
-    const __m256 r1 = _mm256_permutevar8x32_ps(ch[0], p1), g1 = _mm256_permutevar8x32_ps(ch[1], p1);
-    const __m256 b1 = _mm256_permutevar8x32_ps(ch[2], p1);
-    const __m256 r2 = _mm256_permutevar8x32_ps(ch[0], p2), g2 = _mm256_permutevar8x32_ps(ch[1], p2);
-    const __m256 b2 = _mm256_permutevar8x32_ps(ch[2], p2);
-    float* o = out + static_cast<std::ptrdiff_t>(x) * 3;
-    // lanes: r g b r g b r g | b r g b r g b r | g b r g b r g b
-    _mm256_storeu_ps(o, _mm256_blend_ps(_mm256_blend_ps(r0, g0, 0b10010010), b0, 0b00100100));
-    _mm256_storeu_ps(o + 8, _mm256_blend_ps(_mm256_blend_ps(r1, g1, 0b00100100), b1, 0b01001001));
-    _mm256_storeu_ps(o + 16, _mm256_blend_ps(_mm256_blend_ps(r2, g2, 0b01001001), b2, 0b10010010));
+    store_interleaved(ch[0], ch[1], ch[2], reinterpret_cast<const __m256i*>(in_order), o);
   }
   return x;
 }
@@ -264,6 +341,7 @@ void roi_to_tensor(const cv::Mat& image, const PixelRoi& roi, cv::Size out, int 
   std::copy(m.val, m.val + 6, job.m);
   job.scale = static_cast<float>((hi - lo) / 255.0);
   job.offset = lo;
+  for (int v = 0; v < 256; ++v) job.value[static_cast<std::size_t>(v)] = std::fma(static_cast<float>(v), job.scale, job.offset);
   job.dst = dst.data();
   job.out_w = out.width;
   job.out_h = out.height;
