@@ -3,6 +3,8 @@
 // Run with the model bundle in the build's assets folder; medians over repetitions.
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
@@ -97,14 +99,24 @@ void BM_DetectorOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(stages.detect(s.frame));
 }
 
+// The landmark stage's crop alone, for a region inside the frame, one over its edge
+// (the replicated border) and a rotated one; the second argument 1 forces the portable path.
 void BM_LandmarkCropOnly(benchmark::State& state) {
-  Setup s;
-  if (!s.ready(state)) return;
+  const cv::Mat frame = camera_frame();
+  if (frame.empty()) {
+    state.SkipWithError("no test picture");
+    return;
+  }
+  const PixelRoi cases[] = {{640.0f, 360.0f, 600.0f, 600.0f, 0.0f},
+                            {1100.0f, 520.0f, 700.0f, 700.0f, 0.0f},
+                            {640.0f, 360.0f, 500.0f, 500.0f, 0.6f}};
+  const char* labels[] = {"inside", "over the edge", "rotated"};
+  const auto which = static_cast<std::size_t>(state.range(0));
+  const CropPath path = state.range(1) ? CropPath::Portable : CropPath::Fastest;
+  state.SetLabel(std::string(labels[which]) + (state.range(1) ? ", portable" : ""));
   std::vector<float> tensor(256 * 256 * 3);
-  cv::Mat scratch;
-  const PixelRoi roi{640.0f, 400.0f, 700.0f, 700.0f, 0.2f};
   for (auto _ : state) {
-    roi_to_tensor(s.frame, roi, {256, 256}, cv::BORDER_REPLICATE, 0.0f, 1.0f, tensor, scratch);
+    roi_to_tensor(frame, cases[which], {256, 256}, cv::BORDER_REPLICATE, 0.0f, 1.0f, tensor, path);
     benchmark::DoNotOptimize(tensor.data());
   }
 }
@@ -114,4 +126,4 @@ void BM_LandmarkCropOnly(benchmark::State& state) {
 BENCHMARK(BM_TrackedFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DetectionFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DetectorOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LandmarkCropOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LandmarkCropOnly)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -6,17 +6,13 @@ namespace {
 constexpr double kMinObjectScale = 1e-6;
 }  // namespace
 
-void LandmarksSmoother::reset() {
-  visibility_.clear();
-  position_.clear();
-}
+void LandmarksSmoother::reset() { position_.clear(); }
 
 std::vector<NormalizedLandmark> LandmarksSmoother::apply(const std::vector<NormalizedLandmark>& landmarks,
                                                          std::int64_t timestamp_ns, int image_width,
                                                          int image_height, const NormRect& scale_roi) {
+  if (landmarks.size() != visibility_.size()) visibility_.assign(landmarks.size(), LowPassFilter(kVisibilityAlpha));
   if (landmarks.size() != position_.size()) {
-    reset();
-    visibility_.assign(landmarks.size(), LowPassFilter(kVisibilityAlpha));
     const OneEuroFilter f(kDefaultRate, kMinCutoff, kBeta, kDerivateCutoff);
     position_.assign(landmarks.size(), {f, f, f});
   }

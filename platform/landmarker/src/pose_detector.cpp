@@ -28,7 +28,7 @@ PoseDetector::PoseDetector(std::unique_ptr<Model> model, float min_score)
 
 std::vector<Detection> PoseDetector::detections(const cv::Mat& rgb) {
   const Letterbox lb = letterbox(rgb.cols, rgb.rows, kInputSize, kInputSize);
-  roi_to_tensor(rgb, lb.roi, {kInputSize, kInputSize}, cv::BORDER_CONSTANT, -1.0f, 1.0f, model_->input(), scratch_);
+  roi_to_tensor(rgb, lb.roi, {kInputSize, kInputSize}, cv::BORDER_CONSTANT, -1.0f, 1.0f, model_->input());
   model_->invoke();
   std::vector<Detection> found =
       weighted_nms(decode_detections(model_->output(0), model_->output(1), anchors_, min_score_), kNmsThreshold);

@@ -32,7 +32,7 @@ PoseLandmarkModel::PoseLandmarkModel(std::unique_ptr<Model> model, float min_pre
 std::optional<TrackedPose> PoseLandmarkModel::run(const cv::Mat& rgb, const NormRect& roi) {
   if (!is_usable_roi(roi)) return std::nullopt;
   roi_to_tensor(rgb, to_pixel_roi(roi, rgb.cols, rgb.rows), {kInputSize, kInputSize}, cv::BORDER_REPLICATE, 0.0f,
-                1.0f, model_->input(), scratch_);
+                1.0f, model_->input());
   model_->invoke();
   // Strictly above: a flag equal to the threshold is no pose.
   if (!(model_->output(1)[0] > min_presence_)) return std::nullopt;

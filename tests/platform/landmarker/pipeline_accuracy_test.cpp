@@ -1,5 +1,7 @@
 // The whole landmarker on real pictures and a real clip, against the reference
 // landmarker's recorded answers (tests/data/pose, licences in its README).
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -112,7 +114,15 @@ TEST_F(WithBundle, VideoModeFindsThePoseOnEveryFrameTheReferenceDoes) {
               << r.pose_landmarks.size();
     if (frames[i].num_poses > 0 && !r.pose_landmarks.empty()) {
       const pose_reference::Agreement a = pose_reference::compare(frames[i], r.pose_landmarks[0]);
-      std::cout << ", median " << a.median * 100 << " %, p90 " << a.p90 * 100 << " %";
+      double visibility = 0;
+      for (std::size_t k = 0; k < frames[i].landmarks.size(); ++k) {
+        visibility = std::max(visibility, std::abs(static_cast<double>(r.pose_landmarks[0][k].visibility) -
+                                                   frames[i].landmarks[k].visibility));
+      }
+      std::cout << ", median " << a.median * 100 << " %, p90 " << a.p90 * 100 << " %, visibility within "
+                << visibility;
+      // Visibility blends across the frames without a pose too (frame 12 with frame 1).
+      EXPECT_LE(visibility, 0.02);
     }
     std::cout << "\n";
     if (frames[i].num_poses > 0) {

@@ -41,7 +41,7 @@ TEST(LowPassFilter, VisibilityAlphaOneTenth) {
   EXPECT_FLOAT_EQ(f.apply(0.0f), 0.0f);
 }
 
-TEST(LandmarksSmoother, SmoothsInPixelsAndStartsFreshAfterReset) {
+TEST(LandmarksSmoother, SmoothsInPixelsAndRestartsPositionsAfterReset) {
   LandmarksSmoother s;
   const NormRect scale_roi{0.5f, 0.5f, 0.5f, 0.5f, 0.0f};  // object scale (320 + 240) / 2 = 280 px
   const std::vector<NormalizedLandmark> first{{0.5f, 0.5f, 0.1f, 1.0f, 0.7f}};
@@ -56,11 +56,13 @@ TEST(LandmarksSmoother, SmoothsInPixelsAndStartsFreshAfterReset) {
   EXPECT_FLOAT_EQ(out[0].visibility, 0.9f);
   EXPECT_FLOAT_EQ(out[0].presence, 0.2f);  // never smoothed
 
-  // After a frame without a pose, the next pose is taken as it comes.
+  // After a frame without a pose, the next pose's positions are taken as they come;
+  // its visibility still blends with the last pose's.
   s.reset();
   const std::vector<NormalizedLandmark> fresh = s.apply(moved, kSecond + 2 * kFrame30, 640, 480, scale_roi);
   EXPECT_FLOAT_EQ(fresh[0].x, 0.6f);
-  EXPECT_FLOAT_EQ(fresh[0].visibility, 0.0f);
+  EXPECT_FLOAT_EQ(fresh[0].y, 0.4f);
+  EXPECT_FLOAT_EQ(fresh[0].visibility, 0.9f * 0.9f);
 }
 
 TEST(LandmarksSmoother, DegenerateScalePassesPositionsThrough) {

@@ -131,9 +131,8 @@ TEST(Letterbox, PadsTheShortSideAndRemovalUndoesIt) {
 TEST(Letterbox, DetectorTensorHasMinusOneBorderAndScaledValues) {
   cv::Mat rgb(480, 640, CV_8UC3, cv::Scalar(255, 0, 51));
   std::vector<float> tensor(224 * 224 * 3);
-  cv::Mat scratch;
   const Letterbox lb = letterbox(640, 480, 224, 224);
-  roi_to_tensor(rgb, lb.roi, {224, 224}, cv::BORDER_CONSTANT, -1.0f, 1.0f, tensor, scratch);
+  roi_to_tensor(rgb, lb.roi, {224, 224}, cv::BORDER_CONSTANT, -1.0f, 1.0f, tensor);
   auto at = [&](int x, int y, int c) { return tensor[(y * 224 + x) * 3 + c]; };
   // Rows 0..27 lie in the top padding (0.125 * 224 = 28).
   EXPECT_FLOAT_EQ(at(100, 5, 0), -1.0f);
@@ -143,7 +142,7 @@ TEST(Letterbox, DetectorTensorHasMinusOneBorderAndScaledValues) {
   EXPECT_NEAR(at(100, 112, 2), 51 * 2.0f / 255 - 1, 1e-6);
 
   EXPECT_THROW(roi_to_tensor(rgb, lb.roi, {224, 224}, cv::BORDER_CONSTANT, -1, 1,
-                             std::span<float>(tensor).first(100), scratch),
+                             std::span<float>(tensor).first(100)),
                LandmarkerError);
 }
 
@@ -202,8 +201,7 @@ TEST(CropProjection, RoundTripsAPointAtAnyRotation) {
     // A 200-pixel square region around (350, 220), not centred on the spot.
     const NormRect roi{350.0f / w, 220.0f / h, 200.0f / w, 200.0f / h, angle};
     std::vector<float> tensor(256 * 256 * 3);
-    cv::Mat scratch;
-    roi_to_tensor(rgb, to_pixel_roi(roi, w, h), {256, 256}, cv::BORDER_REPLICATE, 0, 1, tensor, scratch);
+    roi_to_tensor(rgb, to_pixel_roi(roi, w, h), {256, 256}, cv::BORDER_REPLICATE, 0, 1, tensor);
     double sum = 0, sx = 0, sy = 0;
     for (int j = 0; j < 256; ++j) {
       for (int i = 0; i < 256; ++i) {
@@ -231,8 +229,7 @@ TEST(LandmarkCrop, ReplicatesEdgePixelsOutsideThePicture) {
   // A region hanging off the right edge: everything past it repeats the white edge.
   const PixelRoi roi{99.0f, 50.0f, 100.0f, 100.0f, 0.0f};
   std::vector<float> tensor(256 * 256 * 3);
-  cv::Mat scratch;
-  roi_to_tensor(rgb, roi, {256, 256}, cv::BORDER_REPLICATE, 0, 1, tensor, scratch);
+  roi_to_tensor(rgb, roi, {256, 256}, cv::BORDER_REPLICATE, 0, 1, tensor);
   EXPECT_FLOAT_EQ(tensor[(128 * 256 + 250) * 3], 1.0f);
   EXPECT_FLOAT_EQ(tensor[(128 * 256 + 10) * 3], 0.0f);
 }

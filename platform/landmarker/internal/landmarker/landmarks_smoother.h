@@ -19,7 +19,9 @@ class LandmarksSmoother {
 
   std::vector<NormalizedLandmark> apply(const std::vector<NormalizedLandmark>& landmarks, std::int64_t timestamp_ns,
                                         int image_width, int image_height, const NormRect& scale_roi);
-  // Forgets every past frame: the next pose starts fresh.
+  // After a frame without a pose: the positions of the next pose start fresh, while
+  // visibility keeps blending with the last pose seen, as the reference landmarker's
+  // visibility filter does (it only runs on frames with a pose).
   void reset();
 
  private:

@@ -31,7 +31,6 @@ class PoseDetector {
   std::unique_ptr<Model> model_;
   float min_score_;
   std::vector<Anchor> anchors_;
-  cv::Mat scratch_;
 };
 
 }  // namespace landmarker

@@ -30,7 +30,6 @@ class PoseLandmarkModel {
  private:
   std::unique_ptr<Model> model_;
   float min_presence_;
-  cv::Mat scratch_;
 };
 
 }  // namespace landmarker
