@@ -104,6 +104,9 @@ Surface Surface::create(int width, int height) {
 }
 
 Surface Surface::load(const std::string& path) {
+  if (const std::string why = detail::unreadable_reason(path); !why.empty()) {
+    throw MediaError("IMG_Load(" + path + "): " + why);
+  }
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) detail::throw_sdl("IMG_Load(" + path + ")");
   const Surface raw = adopt(loaded);
