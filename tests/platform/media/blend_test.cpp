@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,8 @@ struct Layout {
   BlendPath path;
   int width;
 };
+
+void PrintTo(const Layout& l, std::ostream* os) { *os << name(l.path) << ", rows of " << l.width; }
 
 class OverExhaustiveTest : public BlendTest, public ::testing::WithParamInterface<Layout> {};
 
