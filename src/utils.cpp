@@ -1,7 +1,9 @@
 #include "utils.h"
 
 #include <filesystem>
-#include <system_error>
+
+#include "media/base_path.h"
+#include "media/error.h"
 
 namespace {
 
@@ -10,11 +12,14 @@ std::string& base_dir_override() {
   return dir;
 }
 
+// The program's folder; where the system cannot tell, the working directory.
 std::filesystem::path executable_dir() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::current_path();
-  return exe.parent_path();
+  try {
+    const std::string utf8 = media::base_path();
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  } catch (const media::MediaError&) {
+    return std::filesystem::current_path();
+  }
 }
 
 }  // namespace

@@ -33,6 +33,17 @@ TEST(GetAssetPathTest, BaseFolderCanBeOverridden) {
             (fs::path(WOBBLIX_BUILD_DIR) / "assets" / "font.ttf").string());
 }
 
+TEST(GetAssetPathTest, ProgramFolderNotWorkingDirectory) {
+  const fs::path old = fs::current_path();
+  const fs::path elsewhere = fs::temp_directory_path() / "wobblix_asset_cwd";
+  fs::create_directories(elsewhere);
+  fs::current_path(elsewhere);
+  const std::string got = get_asset_path("welcome.mp3");
+  fs::current_path(old);
+  fs::remove(elsewhere);
+  EXPECT_EQ(got, (fs::path(WOBBLIX_BUILD_DIR) / "assets" / "welcome.mp3").string());
+}
+
 namespace {
 
 const Color BLACK{0, 0, 0, 255}, WHITE{255, 255, 255, 255};

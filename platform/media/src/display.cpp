@@ -1,6 +1,7 @@
 #include "media/display.h"
 
 #include <memory>
+#include <string>
 
 #include "internal.h"
 
@@ -31,6 +32,22 @@ std::pair<int, int> desktop_size(int display) {
   return {mode.w, mode.h};
 }
 
+// With no screen reachable SDL quietly takes a driver that shows nothing, and
+// a game would run where nobody sees it. A driver asked for by name (tests,
+// replays) is the caller's choice and stays allowed.
+void require_visible_driver() {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked && *asked) return;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  for (const char* headless : {"offscreen", "dummy", "evdev"}) {
+    if (name == headless) {
+      throw MediaError("No display available: SDL found no screen and fell back to its \"" + name +
+                       "\" video driver (set SDL_VIDEODRIVER to choose a driver)");
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::pair<int, int>> desktop_sizes() {
@@ -56,6 +73,7 @@ std::pair<int, int> current_mode_size() {
 
 Surface& set_mode(int width, int height, unsigned flags, int vsync) {
   detail::require_init("display::set_mode");
+  require_visible_driver();
   current.reset();
   const auto desktop = desktop_size(0);
   if (width <= 0 || height <= 0) {

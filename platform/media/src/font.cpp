@@ -30,6 +30,9 @@ TTF_Font* checked(TTF_Font* font, const char* what) {
 
 Font::Font(const std::string& path, int size) {
   detail::require_init("TTF_OpenFont");
+  if (const std::string why = detail::unreadable_reason(path); !why.empty()) {
+    throw MediaError("TTF_OpenFont(" + path + "): " + why);
+  }
   font_ = TTF_OpenFont(path.c_str(), size);
   if (!font_) detail::throw_sdl("TTF_OpenFont(" + path + ")");
   open_fonts().insert(this);

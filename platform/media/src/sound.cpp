@@ -98,6 +98,9 @@ void Channel::stop() const {
 }
 
 Sound::Sound(const std::string& path) {
+  if (const std::string why = detail::unreadable_reason(path); !why.empty()) {
+    throw SoundLoadError("Mix_LoadWAV(" + path + "): " + why);
+  }
   Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
   if (!chunk) throw SoundLoadError("Mix_LoadWAV(" + path + "): " + Mix_GetError());
   chunk_.reset(chunk, free_chunk);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "blend.h"
 #include "internal.h"
@@ -39,6 +41,18 @@ SDL_Surface* convert_argb(SDL_Surface* s, const std::string& call) {
 std::uint8_t* pixel_address(SDL_Surface* s, int x, int y) {
   return static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch +
          static_cast<std::ptrdiff_t>(x) * s->format->BytesPerPixel;
+}
+
+// Whether the bytes of area `ra` of `a` and of area `rb` of `b` can share
+// memory (first to last byte of each, rows between included).
+bool shares_memory(SDL_Surface* a, const Rect& ra, SDL_Surface* b, const Rect& rb) {
+  auto span = [](SDL_Surface* s, const Rect& r) {
+    return std::pair{reinterpret_cast<std::uintptr_t>(pixel_address(s, r.x, r.y)),
+                     reinterpret_cast<std::uintptr_t>(pixel_address(s, r.x + r.w, r.y + r.h - 1))};
+  };
+  const auto [a_lo, a_hi] = span(a, ra);
+  const auto [b_lo, b_hi] = span(b, rb);
+  return a_lo < b_hi && b_lo < a_hi;
 }
 
 std::uint32_t pack(Color c) {
@@ -90,6 +104,9 @@ Surface Surface::create(int width, int height) {
 }
 
 Surface Surface::load(const std::string& path) {
+  if (const std::string why = detail::unreadable_reason(path); !why.empty()) {
+    throw MediaError("IMG_Load(" + path + "): " + why);
+  }
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) detail::throw_sdl("IMG_Load(" + path + ")");
   const Surface raw = adopt(loaded);
@@ -259,26 +276,34 @@ void Surface::blit(const Surface& src, int x, int y, const Rect& src_area, Blend
   }
 
   detail::Argb src_view(src);
+  SDL_Surface* sv = src_view.get();
   Surface dst_copy;  // only for a destination that is not 32-bit
   SDL_Surface* dst = surface_;
   if (!is_argb(dst)) {
     dst_copy = copy();
     dst = dst_copy.native();
   }
-  // Reading and writing the same pixels: work from a copy of the source.
-  Surface src_copy;
-  SDL_Surface* sv = src_view.get();
-  if (sv->pixels == dst->pixels) {
-    src_copy = src.copy();
-    sv = src_copy.native();
-  }
   Uint8 mod = 255;
   SDL_GetSurfaceAlphaMod(src.surface_, &mod);
-  const int sp = sv->pitch / 4, dp = dst->pitch / 4;
-  const auto* sbase = static_cast<const std::uint32_t*>(sv->pixels);
+  const std::uint32_t* sfirst =
+      static_cast<const std::uint32_t*>(sv->pixels) + static_cast<std::ptrdiff_t>(s.y) * (sv->pitch / 4) + s.x;
+  std::ptrdiff_t sstride = sv->pitch / 4;
+  // A sub-picture shares its parent's pixels: when what is read overlaps what
+  // is written, read from a copy of the source rows taken first.
+  std::vector<std::uint32_t> held;
+  if (shares_memory(sv, s, dst, d)) {
+    held.resize(static_cast<size_t>(s.w) * s.h);
+    for (int row = 0; row < s.h; ++row) {
+      std::memcpy(held.data() + static_cast<std::ptrdiff_t>(row) * s.w, sfirst + row * sstride,
+                  static_cast<size_t>(s.w) * 4);
+    }
+    sfirst = held.data();
+    sstride = s.w;
+  }
+  const int dp = dst->pitch / 4;
   auto* dbase = static_cast<std::uint32_t*>(dst->pixels);
   for (int row = 0; row < s.h; ++row) {
-    const std::uint32_t* sr = sbase + static_cast<std::ptrdiff_t>(s.y + row) * sp + s.x;
+    const std::uint32_t* sr = sfirst + row * sstride;
     std::uint32_t* dr = dbase + static_cast<std::ptrdiff_t>(d.y + row) * dp + d.x;
     switch (mode) {
       case BlendMode::Copy:

@@ -121,6 +121,48 @@ TEST(SurfaceTest, SubsurfaceSharesPixels) {
   EXPECT_EQ(parent.get_at(1, 2), Color(5, 6, 7, 8));
 }
 
+TEST(SurfaceTest, BlitBetweenOverlappingPicturesReadsTheSourceAsItWas) {
+  // Sub-pictures share their parent's pixels: blitting one into the parent,
+  // or the parent into one, must act as if the source were copied first.
+  auto pattern = [] {
+    Surface s = Surface::create(24, 6);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 24; ++x)
+        s.set_at(x, y, {std::uint8_t(x * 10), std::uint8_t(y * 40), std::uint8_t(x * y),
+                        std::uint8_t(x % 3 ? 255 : 90 + y * 20)});
+    return s;
+  };
+  const struct {
+    Rect sub;
+    bool into_parent;  // else the parent into the sub-picture
+    int x, y;
+  } cases[] = {
+      {{0, 0, 16, 4}, true, 3, 1},   // written rows after the rows read
+      {{1, 0, 16, 4}, true, 3, 1},   // the same from a sub-picture not at the corner
+      {{3, 2, 16, 4}, true, 0, 0},   // written rows before the rows read
+      {{1, 1, 16, 4}, true, 3, 1},   // same rows, shifted right
+      {{4, 1, 16, 4}, false, -1, 0}, // parent into its own part
+  };
+  for (BlendMode mode : {BlendMode::Alpha, BlendMode::Multiply, BlendMode::Copy}) {
+    for (const auto& c : cases) {
+      Surface parent = pattern(), want = pattern();
+      Surface sub = parent.subsurface(c.sub);
+      if (c.into_parent) {
+        want.blit(sub.copy(), c.x, c.y, mode);
+        parent.blit(sub, c.x, c.y, mode);
+      } else {
+        Surface want_sub = want.subsurface(c.sub);
+        want_sub.blit(pattern(), c.x, c.y, mode);
+        sub.blit(parent, c.x, c.y, mode);
+      }
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 24; ++x)
+          ASSERT_EQ(parent.get_at(x, y), want.get_at(x, y))
+              << "mode " << int(mode) << " sub at " << c.sub.x << "," << c.sub.y << " pixel " << x << "," << y;
+    }
+  }
+}
+
 TEST(SurfaceTest, WrapsABgrBufferWithoutCopy) {
   // 2 x 2 pixels, rows padded to 8 bytes.
   std::vector<std::uint8_t> buf = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};

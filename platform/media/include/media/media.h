@@ -1,5 +1,7 @@
 #pragma once
 // Everything of the media layer.
+#include "media/base_path.h"
+#include "media/blend_path.h"
 #include "media/clock.h"
 #include "media/color.h"
 #include "media/display.h"

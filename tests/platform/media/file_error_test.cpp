@@ -1,0 +1,77 @@
+// Every loader names the file and the system's reason when it cannot read it.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "media/font.h"
+#include "media/sound.h"
+#include "media/surface.h"
+#include "media_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileErrorTest : public MediaTest {
+ protected:
+  void SetUp() override {
+    MediaTest::SetUp();
+    media::mixer::init(44100, -16, 2, 512);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "folder.png");
+    std::ofstream(dir_ / "locked.png") << "bytes nobody may read";
+    fs::permissions(dir_ / "locked.png", fs::perms::none);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    MediaTest::TearDown();
+  }
+  // Whether permissions stop this user at all (they do not stop root).
+  bool permissions_apply() const {
+    std::FILE* f = std::fopen((dir_ / "locked.png").c_str(), "rb");
+    if (f) std::fclose(f);
+    return f == nullptr;
+  }
+  const fs::path dir_ = fs::temp_directory_path() / "wobblix_file_errors";
+};
+
+}  // namespace
+
+TEST_F(FileErrorTest, MessageNamesTheCallTheFileAndTheReason) {
+  const struct {
+    const char* loader;
+    const char* call;
+    std::function<void(const std::string&)> load;
+  } loaders[] = {
+      {"picture", "IMG_Load", [](const std::string& p) { media::Surface::load(p); }},
+      {"sound", "Mix_LoadWAV", [](const std::string& p) { media::Sound s(p); }},
+      {"font", "TTF_OpenFont", [](const std::string& p) { media::Font f(p, 12); }},
+  };
+  const struct {
+    const char* file;
+    const char* reason;
+  } files[] = {
+      {"missing.png", "No such file or directory"},
+      {"folder.png", "Is a directory"},
+      {"locked.png", "Permission denied"},
+  };
+  for (const auto& l : loaders) {
+    for (const auto& f : files) {
+      if (std::string(f.file) == "locked.png" && !permissions_apply()) continue;
+      const std::string path = (dir_ / f.file).string();
+      const std::string want = std::string(l.call) + "(" + path + "): " + f.reason;
+      try {
+        l.load(path);
+        ADD_FAILURE() << l.loader << " " << f.file << ": no error";
+      } catch (const media::MediaError& e) {
+        EXPECT_EQ(e.what(), want) << l.loader;
+      }
+    }
+  }
+}
+
+TEST_F(FileErrorTest, UnreadableSoundIsASoundLoadError) {
+  EXPECT_THROW(media::Sound((dir_ / "missing.mp3").string()), media::SoundLoadError);
+}
