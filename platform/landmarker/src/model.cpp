@@ -1,6 +1,7 @@
 #include "landmarker/model.h"
 
 #include "graph.h"
+#include "graph_cost.h"
 #include "runtime.h"
 
 namespace landmarker {
@@ -52,5 +53,7 @@ std::string Model::output_name(std::size_t i) const {
   const auto& g = impl_->runtime->graph();
   return g.tensors[static_cast<std::size_t>(g.outputs.at(i))].name;
 }
+
+std::uint64_t Model::multiply_adds() const { return detail::count_multiply_adds(impl_->runtime->graph()); }
 
 }  // namespace landmarker
