@@ -2,10 +2,15 @@
 // The model as the runtime sees it: float tensors with static shapes, constants already
 // dequantized and densified, and one output per op.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "landmarker/reference_kernels.h"
+
+namespace landmarker::kernels {
+class SparsePointwiseConv;
+}
 
 namespace landmarker::detail {
 
@@ -29,6 +34,8 @@ struct Op {
   std::vector<int> inputs;  // tensor indices of the data inputs (constants included), -1 = absent
   int output = -1;
   OpParams params;
+  // A pruned 1x1 convolution that runs on its own kernel, skipping the zero weights.
+  std::shared_ptr<const kernels::SparsePointwiseConv> sparse;
 };
 
 struct TensorInfo {

@@ -2,6 +2,7 @@
 
 #include "graph.h"
 #include "graph_cost.h"
+#include "graph_rewrites.h"
 #include "runtime.h"
 
 namespace landmarker {
@@ -18,6 +19,11 @@ std::unique_ptr<Model> Model::load(std::vector<std::uint8_t> bytes, const std::s
   detail::Graph graph = detail::read_graph(bytes, name);
   detail::check_graph(graph, name);
   detail::prune_graph(graph, output_names, name);
+  // The reference backend stays the plain oracle.
+  if (backend == Backend::Xnnpack) {
+    detail::split_shared_pads(graph);
+    detail::use_sparse_pointwise(graph);
+  }
   std::unique_ptr<Model> model(new Model());
   model->impl_->runtime = std::make_unique<detail::Runtime>(std::move(graph), backend, num_threads, name);
   return model;

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "landmarker/sparse_pointwise_conv.h"
 #include "tensor_store.h"
 
 namespace landmarker::detail {
@@ -28,6 +29,10 @@ void run_reference_op(const Graph& graph, const Op& op, TensorStore& store) {
       break;
     }
     case OpType::Conv2D:
+      if (op.sparse) {
+        op.sparse->run(in.data, out.data, element_count(out.shape) / static_cast<std::size_t>(out.shape.back()));
+        break;
+      }
       conv_2d(in, view(op.inputs[1]), view(op.inputs.size() > 2 ? op.inputs[2] : -1), p.conv, out);
       break;
     case OpType::DepthwiseConv2D:
