@@ -9,7 +9,7 @@
 #include "landmarker/reference_kernels.h"
 
 namespace landmarker::kernels {
-class SparsePointwiseConv;
+class PointwiseConv;
 }
 
 namespace landmarker::detail {
@@ -34,8 +34,8 @@ struct Op {
   std::vector<int> inputs;  // tensor indices of the data inputs (constants included), -1 = absent
   int output = -1;
   OpParams params;
-  // A pruned 1x1 convolution that runs on its own kernel, skipping the zero weights.
-  std::shared_ptr<const kernels::SparsePointwiseConv> sparse;
+  // A 1x1 convolution that runs on a kernel of our own instead of the fast runtime's.
+  std::shared_ptr<const kernels::PointwiseConv> pointwise;
 };
 
 struct TensorInfo {

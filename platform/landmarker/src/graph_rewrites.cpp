@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "landmarker/dense_pointwise_conv.h"
 #include "landmarker/sparse_pointwise_conv.h"
 
 namespace landmarker::detail {
@@ -36,19 +37,21 @@ void split_shared_pads(Graph& graph) {
   }
 }
 
-void use_sparse_pointwise(Graph& graph) {
+void use_own_pointwise(Graph& graph) {
   for (Op& op : graph.ops) {
     if (op.type != OpType::Conv2D) continue;
     const TensorInfo& filter = graph.tensors[static_cast<std::size_t>(op.inputs[1])];
     const auto& f = filter.shape;  // [Cout, KH, KW, Cin]
     if (!filter.is_constant || f[1] != 1 || f[2] != 1 || op.params.conv.stride_h != 1 || op.params.conv.stride_w != 1)
       continue;
-    if (!kernels::SparsePointwiseConv::worth_it(filter.data)) continue;
     const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
     if (bias >= 0 && !graph.tensors[static_cast<std::size_t>(bias)].is_constant) continue;
     const std::vector<float> none;
     const std::vector<float>& b = bias >= 0 ? graph.tensors[static_cast<std::size_t>(bias)].data : none;
-    op.sparse = std::make_shared<kernels::SparsePointwiseConv>(filter.data, b, f[3], f[0], op.params.conv.activation);
+    if (kernels::SparsePointwiseConv::worth_it(filter.data))
+      op.pointwise = std::make_shared<kernels::SparsePointwiseConv>(filter.data, b, f[3], f[0], op.params.conv.activation);
+    else if (kernels::DensePointwiseConv::pays_here(f[0]))
+      op.pointwise = std::make_shared<kernels::DensePointwiseConv>(filter.data, b, f[3], f[0], op.params.conv.activation);
   }
 }
 

@@ -7,7 +7,8 @@ namespace landmarker::detail {
 // can fold every pad into its convolution.
 void split_shared_pads(Graph& graph);
 
-// Moves the 1x1 convolutions whose filters are mostly zero onto the sparse kernel.
-void use_sparse_pointwise(Graph& graph);
+// Moves the 1x1 convolutions onto kernels of our own where they pay: the sparse kernel
+// for filters that are mostly zero, the dense one where this CPU runs it faster.
+void use_own_pointwise(Graph& graph);
 
 }  // namespace landmarker::detail

@@ -6,11 +6,12 @@
 #include <span>
 #include <vector>
 
+#include "landmarker/pointwise_conv.h"
 #include "landmarker/reference_kernels.h"
 
 namespace landmarker::kernels {
 
-class SparsePointwiseConv {
+class SparsePointwiseConv : public PointwiseConv {
  public:
   enum class Path { Best, Portable };
 
@@ -21,8 +22,8 @@ class SparsePointwiseConv {
   // Pays when most weights are zero; below that the dense kernels are faster.
   static bool worth_it(std::span<const float> filter);
 
-  // in [pixels, Cin], out [pixels, Cout]. Not reentrant: it works in a scratch tile.
-  void run(const float* in, float* out, std::size_t pixels, Path path = Path::Best) const;
+  void run(const float* in, float* out, std::size_t pixels) const override { run(in, out, pixels, Path::Best); }
+  void run(const float* in, float* out, std::size_t pixels, Path path) const;
 
  private:
   void run_portable(const float* in, float* out, std::size_t pixels) const;

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "landmarker/dense_pointwise_conv.h"
 #include "landmarker/reference_kernels.h"
 #include "landmarker/sparse_pointwise_conv.h"
 
@@ -18,10 +19,11 @@ struct SparseCase {
   bool bias;
 };
 
-class SparsePointwiseTest : public testing::TestWithParam<SparseCase> {};
+class PointwiseTest : public testing::TestWithParam<SparseCase> {};
 
-// Both paths against the dense reference, on a 75 %-pruned filter with an all-zero row.
-TEST_P(SparsePointwiseTest, MatchesTheDenseReference) {
+// Both kernels, each on both paths, against the reference, on a 75 %-pruned filter with
+// an all-zero row.
+TEST_P(PointwiseTest, MatchesTheReference) {
   const SparseCase& c = GetParam();
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> value(-2.0f, 2.0f);
@@ -41,20 +43,28 @@ TEST_P(SparsePointwiseTest, MatchesTheDenseReference) {
   float scale = 0.0f;
   for (float v : want) scale = std::max(scale, std::fabs(v));
 
+  auto expect_near = [&](const std::vector<float>& got, const char* what) {
+    for (std::size_t i = 0; i < want.size(); ++i) ASSERT_NEAR(got[i], want[i], 1e-5f * scale) << what << " at " << i;
+  };
   ASSERT_TRUE(SparsePointwiseConv::worth_it(filter));
-  const SparsePointwiseConv conv(filter, bias, c.cin, c.cout, c.activation);
-  for (auto path : {SparsePointwiseConv::Path::Best, SparsePointwiseConv::Path::Portable}) {
-    std::vector<float> got(want.size(), -99.0f);
-    conv.run(in.data(), got.data(), static_cast<std::size_t>(c.pixels), path);
-    for (std::size_t i = 0; i < want.size(); ++i)
-      ASSERT_NEAR(got[i], want[i], 1e-5f * scale) << "path " << static_cast<int>(path) << " at " << i;
-  }
+  const SparsePointwiseConv sparse(filter, bias, c.cin, c.cout, c.activation);
+  const DensePointwiseConv dense(filter, bias, c.cin, c.cout, c.activation);
+  const std::size_t pixels = static_cast<std::size_t>(c.pixels);
+  std::vector<float> got(want.size(), -99.0f);
+  sparse.run(in.data(), got.data(), pixels, SparsePointwiseConv::Path::Best);
+  expect_near(got, "sparse, best path");
+  sparse.run(in.data(), got.data(), pixels, SparsePointwiseConv::Path::Portable);
+  expect_near(got, "sparse, portable path");
+  dense.run(in.data(), got.data(), pixels, DensePointwiseConv::Path::Best);
+  expect_near(got, "dense, best path");
+  dense.run(in.data(), got.data(), pixels, DensePointwiseConv::Path::Portable);
+  expect_near(got, "dense, portable path");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shapes, SparsePointwiseTest,
-    testing::Values(SparseCase{64, 16, 24, Activation::Relu6, true},    // whole tiles
-                    SparseCase{49, 192, 64, Activation::None, true},    // a partial last tile
+    Shapes, PointwiseTest,
+    testing::Values(SparseCase{64, 16, 24, Activation::Relu6, true},    // whole tiles; a last panel of 8
+                    SparseCase{49, 192, 64, Activation::None, true},    // partial last tiles and blocks
                     SparseCase{7, 40, 8, Activation::Relu6, false},     // less than one tile, no bias
                     SparseCase{33, 12, 20, Activation::None, true}));   // channels off the vector width
 
