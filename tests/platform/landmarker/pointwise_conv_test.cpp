@@ -64,7 +64,7 @@ TEST_P(PointwiseTest, MatchesTheReference) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PointwiseTest,
     testing::Values(SparseCase{64, 16, 24, Activation::Relu6, true},    // whole tiles; a last panel of 8
-                    SparseCase{49, 192, 64, Activation::None, true},    // partial last tiles and blocks
+                    SparseCase{49, 400, 64, Activation::None, true},    // partial last tiles and blocks; input in chunks
                     SparseCase{7, 40, 8, Activation::Relu6, false},     // less than one tile, no bias
                     SparseCase{33, 12, 20, Activation::None, true}));   // channels off the vector width
 

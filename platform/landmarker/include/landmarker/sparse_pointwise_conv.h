@@ -35,6 +35,9 @@ class SparsePointwiseConv : public PointwiseConv {
   std::vector<int> row_start_;  // per output channel, into weight_ and channel_; Cout + 1 entries
   std::vector<float> weight_;
   std::vector<int> channel_;
+  int chunk_ = 0, chunks_ = 0;       // input channels per chunk of the vector path, and their count
+  std::vector<int> chunk_start_;     // per output channel and chunk, into weight_; chunks + 1 entries each
+  std::vector<int> offset_;          // per weight, its row in the transposed chunk, in floats
   mutable std::vector<float> scratch_;
 };
 

@@ -11,7 +11,9 @@ namespace {
 
 // Pixels per tile of the vector path: its input is transposed to channel rows of this
 // many pixels, so each nonzero weight is one broadcast against four vectors.
-constexpr int kTile = 32;
+constexpr std::size_t kTile = 32;
+// Input channels per chunk: 24 KB of transposed tile.
+constexpr int kChunkChannels = 192;
 
 bool has_avx2() {
   static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -53,9 +55,26 @@ SparsePointwiseConv::SparsePointwiseConv(std::span<const float> filter, std::spa
     }
     row_start_.push_back(static_cast<int>(weight_.size()));
   }
-  // Transposed input tile, eight output rows, and a padded input and output for a last,
-  // partial tile.
-  scratch_.resize(static_cast<std::size_t>(kTile) * static_cast<std::size_t>(cin_ + 8 + cin_ + cout_));
+  // The input channels go in chunks whose transposed tile stays in the first-level cache;
+  // each row's weights are in channel order, so a chunk is a run of them.
+  const int chunks = (cin_ + kChunkChannels - 1) / kChunkChannels;
+  chunk_ = ((cin_ + chunks - 1) / chunks + 7) / 8 * 8;
+  chunks_ = (cin_ + chunk_ - 1) / chunk_;
+  for (int o = 0; o < cout_; ++o) {
+    int j = row_start_[static_cast<std::size_t>(o)];
+    for (int k = 0; k < chunks_; ++k) {
+      chunk_start_.push_back(j);
+      while (j < row_start_[static_cast<std::size_t>(o) + 1] && channel_[static_cast<std::size_t>(j)] < (k + 1) * chunk_) {
+        offset_.push_back((channel_[static_cast<std::size_t>(j)] - k * chunk_) * static_cast<int>(kTile));
+        ++j;
+      }
+    }
+    chunk_start_.push_back(j);
+  }
+  // Transposed input chunk, eight output rows, partial sums between chunks, and a padded
+  // input and output for a last, partial tile.
+  const std::size_t cin = static_cast<std::size_t>(cin_), cout = static_cast<std::size_t>(cout_);
+  scratch_.resize(static_cast<std::size_t>(chunk_) * kTile + 8 * kTile + cout * kTile + kTile * (cin + cout));
 }
 
 bool SparsePointwiseConv::worth_it(std::span<const float> filter) {
@@ -84,14 +103,16 @@ void SparsePointwiseConv::run_portable(const float* in, float* out, std::size_t 
 __attribute__((target("avx2,fma"))) void SparsePointwiseConv::run_avx2(const float* in, float* out,
                                                                        std::size_t pixels) const {
   const std::size_t cin = static_cast<std::size_t>(cin_), cout = static_cast<std::size_t>(cout_);
-  float* const xt = scratch_.data();      // [Cin][kTile]
-  float* const rows = xt + cin * kTile;   // [8][kTile]
-  float* const in_pad = rows + 8 * kTile;  // [kTile][Cin]
-  float* const out_pad = in_pad + cin * kTile;  // [kTile][Cout]
+  const std::size_t chunks = static_cast<std::size_t>(chunks_);
+  float* const xt = scratch_.data();                                        // [chunk][kTile]
+  float* const rows = xt + static_cast<std::size_t>(chunk_) * kTile;        // [8][kTile]
+  float* const partial = rows + 8 * kTile;                                  // [Cout][kTile]
+  float* const in_pad = partial + cout * kTile;                             // [kTile][Cin]
+  float* const out_pad = in_pad + cin * kTile;                              // [kTile][Cout]
   const bool clamp = activation_ == Activation::Relu6;
   const __m256 lo = _mm256_setzero_ps(), hi = _mm256_set1_ps(6.0f);
   const float* const w = weight_.data();
-  const int* const ch = channel_.data();
+  const int* const off = offset_.data();
 
   for (std::size_t p0 = 0; p0 < pixels; p0 += kTile) {
     const std::size_t n = std::min<std::size_t>(kTile, pixels - p0);
@@ -103,55 +124,70 @@ __attribute__((target("avx2,fma"))) void SparsePointwiseConv::run_avx2(const flo
       src = in_pad;
       dst = out_pad;
     }
-    for (std::size_t b = 0; b < kTile; b += 8)
-      for (std::size_t c = 0; c < cin; c += 8) transpose8(src + b * cin + c, cin, xt + c * kTile + b, kTile);
+    for (std::size_t k = 0; k < chunks; ++k) {
+      const std::size_t c0 = k * static_cast<std::size_t>(chunk_);
+      const std::size_t cn = std::min(static_cast<std::size_t>(chunk_), cin - c0);
+      for (std::size_t b = 0; b < kTile; b += 8)
+        for (std::size_t c = 0; c < cn; c += 8) transpose8(src + b * cin + c0 + c, cin, xt + c * kTile + b, kTile);
+      const bool first = k == 0, last = k + 1 == chunks;
 
-    for (std::size_t o0 = 0; o0 < cout; o0 += 8) {
-      for (std::size_t r = 0; r < 8; ++r) {
-        const std::size_t o = o0 + r;
-        // Two interleaved chains of four vectors: enough independent FMAs to hide their latency.
-        __m256 a0 = _mm256_set1_ps(bias_[o]), a1 = a0, a2 = a0, a3 = a0;
-        __m256 b0 = _mm256_setzero_ps(), b1 = b0, b2 = b0, b3 = b0;
-        int j = row_start_[o];
-        const int end = row_start_[o + 1];
-        for (; j + 1 < end; j += 2) {
-          const __m256 w0 = _mm256_broadcast_ss(w + j), w1 = _mm256_broadcast_ss(w + j + 1);
-          const float* x0 = xt + static_cast<std::size_t>(ch[j]) * kTile;
-          const float* x1 = xt + static_cast<std::size_t>(ch[j + 1]) * kTile;
-          a0 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0), a0);
-          a1 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0 + 8), a1);
-          a2 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0 + 16), a2);
-          a3 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0 + 24), a3);
-          b0 = _mm256_fmadd_ps(w1, _mm256_loadu_ps(x1), b0);
-          b1 = _mm256_fmadd_ps(w1, _mm256_loadu_ps(x1 + 8), b1);
-          b2 = _mm256_fmadd_ps(w1, _mm256_loadu_ps(x1 + 16), b2);
-          b3 = _mm256_fmadd_ps(w1, _mm256_loadu_ps(x1 + 24), b3);
+      for (std::size_t o0 = 0; o0 < cout; o0 += 8) {
+        for (std::size_t r = 0; r < 8; ++r) {
+          const std::size_t o = o0 + r;
+          float* const part = partial + o * kTile;
+          // Two interleaved chains of four vectors: enough independent FMAs to hide their latency.
+          __m256 a0, a1, a2, a3;
+          if (first) {
+            a0 = a1 = a2 = a3 = _mm256_set1_ps(bias_[o]);
+          } else {
+            a0 = _mm256_loadu_ps(part);
+            a1 = _mm256_loadu_ps(part + 8);
+            a2 = _mm256_loadu_ps(part + 16);
+            a3 = _mm256_loadu_ps(part + 24);
+          }
+          __m256 b0 = _mm256_setzero_ps(), b1 = b0, b2 = b0, b3 = b0;
+          int j = chunk_start_[o * (chunks + 1) + k];
+          const int end = chunk_start_[o * (chunks + 1) + k + 1];
+          for (; j + 1 < end; j += 2) {
+            const __m256 w0 = _mm256_broadcast_ss(w + j), w1 = _mm256_broadcast_ss(w + j + 1);
+            const float* x0 = xt + off[j];
+            const float* x1 = xt + off[j + 1];
+            a0 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0), a0);
+            a1 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0 + 8), a1);
+            a2 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0 + 16), a2);
+            a3 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0 + 24), a3);
+            b0 = _mm256_fmadd_ps(w1, _mm256_loadu_ps(x1), b0);
+            b1 = _mm256_fmadd_ps(w1, _mm256_loadu_ps(x1 + 8), b1);
+            b2 = _mm256_fmadd_ps(w1, _mm256_loadu_ps(x1 + 16), b2);
+            b3 = _mm256_fmadd_ps(w1, _mm256_loadu_ps(x1 + 24), b3);
+          }
+          if (j < end) {
+            const __m256 w0 = _mm256_broadcast_ss(w + j);
+            const float* x0 = xt + off[j];
+            a0 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0), a0);
+            a1 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0 + 8), a1);
+            a2 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0 + 16), a2);
+            a3 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0 + 24), a3);
+          }
+          a0 = _mm256_add_ps(a0, b0);
+          a1 = _mm256_add_ps(a1, b1);
+          a2 = _mm256_add_ps(a2, b2);
+          a3 = _mm256_add_ps(a3, b3);
+          float* const row = last ? rows + r * kTile : part;
+          if (last && clamp) {
+            a0 = _mm256_min_ps(_mm256_max_ps(a0, lo), hi);
+            a1 = _mm256_min_ps(_mm256_max_ps(a1, lo), hi);
+            a2 = _mm256_min_ps(_mm256_max_ps(a2, lo), hi);
+            a3 = _mm256_min_ps(_mm256_max_ps(a3, lo), hi);
+          }
+          _mm256_storeu_ps(row, a0);
+          _mm256_storeu_ps(row + 8, a1);
+          _mm256_storeu_ps(row + 16, a2);
+          _mm256_storeu_ps(row + 24, a3);
         }
-        if (j < end) {
-          const __m256 w0 = _mm256_broadcast_ss(w + j);
-          const float* x0 = xt + static_cast<std::size_t>(ch[j]) * kTile;
-          a0 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0), a0);
-          a1 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0 + 8), a1);
-          a2 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0 + 16), a2);
-          a3 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x0 + 24), a3);
-        }
-        a0 = _mm256_add_ps(a0, b0);
-        a1 = _mm256_add_ps(a1, b1);
-        a2 = _mm256_add_ps(a2, b2);
-        a3 = _mm256_add_ps(a3, b3);
-        if (clamp) {
-          a0 = _mm256_min_ps(_mm256_max_ps(a0, lo), hi);
-          a1 = _mm256_min_ps(_mm256_max_ps(a1, lo), hi);
-          a2 = _mm256_min_ps(_mm256_max_ps(a2, lo), hi);
-          a3 = _mm256_min_ps(_mm256_max_ps(a3, lo), hi);
-        }
-        float* row = rows + r * kTile;
-        _mm256_storeu_ps(row, a0);
-        _mm256_storeu_ps(row + 8, a1);
-        _mm256_storeu_ps(row + 16, a2);
-        _mm256_storeu_ps(row + 24, a3);
+        if (last)
+          for (std::size_t b = 0; b < kTile; b += 8) transpose8(rows + b, kTile, dst + b * cout + o0, cout);
       }
-      for (std::size_t b = 0; b < kTile; b += 8) transpose8(rows + b, kTile, dst + b * cout + o0, cout);
     }
     if (n < kTile) std::memcpy(out + p0 * cout, out_pad, n * cout * sizeof(float));
   }
