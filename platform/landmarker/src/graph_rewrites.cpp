@@ -48,9 +48,13 @@ void use_own_pointwise(Graph& graph) {
     if (bias >= 0 && !graph.tensors[static_cast<std::size_t>(bias)].is_constant) continue;
     const std::vector<float> none;
     const std::vector<float>& b = bias >= 0 ? graph.tensors[static_cast<std::size_t>(bias)].data : none;
-    if (kernels::SparsePointwiseConv::worth_it(filter.data))
+    const bool dense_here = kernels::DensePointwiseConv::pays_here(f[0]);
+    // Under eight nonzeros per output channel the sparse kernel's transposes cost more
+    // than the dense kernel spends on the zeros.
+    const auto nonzeros = std::count_if(filter.data.begin(), filter.data.end(), [](float w) { return w != 0.0f; });
+    if (kernels::SparsePointwiseConv::worth_it(filter.data) && !(dense_here && nonzeros < 8 * f[0]))
       op.pointwise = std::make_shared<kernels::SparsePointwiseConv>(filter.data, b, f[3], f[0], op.params.conv.activation);
-    else if (kernels::DensePointwiseConv::pays_here(f[0]))
+    else if (dense_here)
       op.pointwise = std::make_shared<kernels::DensePointwiseConv>(filter.data, b, f[3], f[0], op.params.conv.activation);
   }
 }
