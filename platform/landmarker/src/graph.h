@@ -2,15 +2,11 @@
 // The model as the runtime sees it: float tensors with static shapes, constants already
 // dequantized and densified, and one output per op.
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "landmarker/reference_kernels.h"
-
-namespace landmarker::kernels {
-class PointwiseConv;
-}
 
 namespace landmarker::detail {
 
@@ -34,8 +30,9 @@ struct Op {
   std::vector<int> inputs;  // tensor indices of the data inputs (constants included), -1 = absent
   int output = -1;
   OpParams params;
-  // A 1x1 convolution that runs on a kernel of our own instead of the fast runtime's.
-  std::shared_ptr<const kernels::PointwiseConv> pointwise;
+  // Set when the op runs on a kernel of our own instead of the fast runtime's: reads the
+  // op's first input, writes its output.
+  std::function<void(const float* in, float* out)> own_kernel;
 };
 
 struct TensorInfo {

@@ -1,6 +1,7 @@
 #include "graph_rewrites.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "landmarker/dense_pointwise_conv.h"
 #include "landmarker/sparse_pointwise_conv.h"
@@ -52,10 +53,16 @@ void use_own_pointwise(Graph& graph) {
     // Under eight nonzeros per output channel the sparse kernel's transposes cost more
     // than the dense kernel spends on the zeros.
     const auto nonzeros = std::count_if(filter.data.begin(), filter.data.end(), [](float w) { return w != 0.0f; });
-    if (kernels::SparsePointwiseConv::worth_it(filter.data) && !(dense_here && nonzeros < 8 * f[0]))
-      op.pointwise = std::make_shared<kernels::SparsePointwiseConv>(filter.data, b, f[3], f[0], op.params.conv.activation);
-    else if (dense_here)
-      op.pointwise = std::make_shared<kernels::DensePointwiseConv>(filter.data, b, f[3], f[0], op.params.conv.activation);
+    const std::size_t pixels = kernels::element_count(graph.tensors[static_cast<std::size_t>(op.output)].shape) /
+                               static_cast<std::size_t>(f[0]);
+    const auto act = op.params.conv.activation;
+    if (kernels::SparsePointwiseConv::worth_it(filter.data) && !(dense_here && nonzeros < 8 * f[0])) {
+      auto k = std::make_shared<const kernels::SparsePointwiseConv>(filter.data, b, f[3], f[0], act);
+      op.own_kernel = [k, pixels](const float* in, float* out) { k->run(in, out, pixels); };
+    } else if (dense_here) {
+      auto k = std::make_shared<const kernels::DensePointwiseConv>(filter.data, b, f[3], f[0], act);
+      op.own_kernel = [k, pixels](const float* in, float* out) { k->run(in, out, pixels); };
+    }
   }
 }
 

@@ -1,6 +1,5 @@
 #include <vector>
 
-#include "landmarker/pointwise_conv.h"
 #include "tensor_store.h"
 
 namespace landmarker::detail {
@@ -29,8 +28,8 @@ void run_reference_op(const Graph& graph, const Op& op, TensorStore& store) {
       break;
     }
     case OpType::Conv2D:
-      if (op.pointwise) {
-        op.pointwise->run(in.data, out.data, element_count(out.shape) / static_cast<std::size_t>(out.shape.back()));
+      if (op.own_kernel) {
+        op.own_kernel(in.data, out.data);
         break;
       }
       conv_2d(in, view(op.inputs[1]), view(op.inputs.size() > 2 ? op.inputs[2] : -1), p.conv, out);

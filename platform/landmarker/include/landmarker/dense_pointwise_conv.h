@@ -4,12 +4,11 @@
 #include <span>
 #include <vector>
 
-#include "landmarker/pointwise_conv.h"
 #include "landmarker/reference_kernels.h"
 
 namespace landmarker::kernels {
 
-class DensePointwiseConv : public PointwiseConv {
+class DensePointwiseConv {
  public:
   enum class Path { Best, Portable };
 
@@ -21,8 +20,8 @@ class DensePointwiseConv : public PointwiseConv {
   // runtime's own: measured on AVX2 machines; with AVX-512 the runtime's kernels are wider.
   static bool pays_here(int out_channels);
 
-  void run(const float* in, float* out, std::size_t pixels) const override { run(in, out, pixels, Path::Best); }
-  void run(const float* in, float* out, std::size_t pixels, Path path) const;
+  // in [pixels, Cin], out [pixels, Cout].
+  void run(const float* in, float* out, std::size_t pixels, Path path = Path::Best) const;
 
  private:
   void run_avx2(const float* in, float* out, std::size_t pixels) const;

@@ -6,12 +6,11 @@
 #include <span>
 #include <vector>
 
-#include "landmarker/pointwise_conv.h"
 #include "landmarker/reference_kernels.h"
 
 namespace landmarker::kernels {
 
-class SparsePointwiseConv : public PointwiseConv {
+class SparsePointwiseConv {
  public:
   enum class Path { Best, Portable };
 
@@ -22,8 +21,8 @@ class SparsePointwiseConv : public PointwiseConv {
   // Pays when most weights are zero; below that the dense kernels are faster.
   static bool worth_it(std::span<const float> filter);
 
-  void run(const float* in, float* out, std::size_t pixels) const override { run(in, out, pixels, Path::Best); }
-  void run(const float* in, float* out, std::size_t pixels, Path path) const;
+  // in [pixels, Cin], out [pixels, Cout].
+  void run(const float* in, float* out, std::size_t pixels, Path path = Path::Best) const;
 
  private:
   void run_portable(const float* in, float* out, std::size_t pixels) const;
