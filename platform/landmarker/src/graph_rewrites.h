@@ -7,8 +7,9 @@ namespace landmarker::detail {
 // can fold every pad into its convolution.
 void split_shared_pads(Graph& graph);
 
-// Moves the 1x1 convolutions onto kernels of our own where they pay: the sparse kernel
-// for filters that are mostly zero, the dense one where this CPU runs it faster.
-void use_own_pointwise(Graph& graph);
+// Moves convolutions onto kernels of our own where they pay: 1x1s onto the sparse kernel
+// when their filters are mostly zero, and onto the dense one, like a first layer's
+// few-channel convolution onto the stem kernel, where this CPU runs it faster.
+void use_own_kernels(Graph& graph);
 
 }  // namespace landmarker::detail

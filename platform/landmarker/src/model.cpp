@@ -22,7 +22,7 @@ std::unique_ptr<Model> Model::load(std::vector<std::uint8_t> bytes, const std::s
   // The reference backend stays the plain oracle.
   if (backend == Backend::Xnnpack) {
     detail::split_shared_pads(graph);
-    detail::use_own_pointwise(graph);
+    detail::use_own_kernels(graph);
   }
   std::unique_ptr<Model> model(new Model());
   model->impl_->runtime = std::make_unique<detail::Runtime>(std::move(graph), backend, num_threads, name);
