@@ -19,10 +19,11 @@ std::unique_ptr<Model> Model::load(std::vector<std::uint8_t> bytes, const std::s
   detail::Graph graph = detail::read_graph(bytes, name);
   detail::check_graph(graph, name);
   detail::prune_graph(graph, output_names, name);
-  // The reference backend stays the plain oracle.
+  // The reference backend stays the plain oracle. Our kernels run on one thread, so
+  // with more the fast runtime keeps its own, which it spreads over them.
   if (backend == Backend::Xnnpack) {
     detail::split_shared_pads(graph);
-    detail::use_own_kernels(graph);
+    if (num_threads <= 1) detail::use_own_kernels(graph);
   }
   std::unique_ptr<Model> model(new Model());
   model->impl_->runtime = std::make_unique<detail::Runtime>(std::move(graph), backend, num_threads, name);
