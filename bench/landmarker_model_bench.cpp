@@ -1,6 +1,7 @@
 // Load and invoke times of the two pose models. Needs the model bundle in the build's
 // assets folder (scripts/fetch_model.sh); run from the build root or pass its path in
-// WOBBLIX_BUNDLE. Threads: the benchmark argument.
+// WOBBLIX_BUNDLE. Threads: the benchmark argument. x_limit: an invoke as a multiple of
+// the model's multiply-adds x 2 at one core's FMA peak.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fma_peak.h"
 #include "landmarker/model.h"
 
 namespace {
@@ -58,6 +60,7 @@ void run_invoke(benchmark::State& state, const char* name, const std::vector<std
     model->invoke();
     benchmark::DoNotOptimize(model->output(0).data());
   }
+  bench::report_limit_ratio(state, 2.0 * static_cast<double>(model->multiply_adds()));
 }
 
 void BM_InvokeLandmarks256(benchmark::State& state) { run_invoke(state, "pose_landmarks_detector.tflite", kLandmarkOutputs); }

@@ -1,6 +1,7 @@
 // Per-frame cost of the pose landmarker on a 1280x720 camera-sized picture, one thread:
 // a tracked frame (landmark model only) and a detection frame (detector + landmark model).
 // Run with the model bundle in the build's assets folder; medians over repetitions.
+// x_limit: each figure as a multiple of its FLOPs at the core's FMA peak.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,8 +11,10 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "fma_peak.h"
 #include "landmarker/bundle_pose_stages.h"
 #include "landmarker/image_to_tensor.h"
+#include "landmarker/model.h"
 #include "landmarker/pipeline_landmarker.h"
 
 using namespace landmarker;
@@ -33,6 +36,30 @@ cv::Mat camera_frame() {
   cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar(90, 90, 90));
   scaled.copyTo(frame(cv::Rect(160, 0, 960, 720)));
   return frame;
+}
+
+// A bilinear crop: four multiply-adds per value, one more for the value range.
+double crop_flops(int size) { return 2.0 * 5.0 * size * size * 3; }
+
+// FLOPs of one frame, the models' multiply-adds counted from their graphs as the
+// pipeline loads them.
+struct FrameFlops {
+  double tracked = 0.0;    // landmark model + its crop
+  double detection = 0.0;  // detector + its crop, then a tracked frame
+};
+
+const FrameFlops& frame_flops(const std::string& bundle) {
+  static const FrameFlops f = [&] {
+    const auto detector = Model::load(read_bundle_member(bundle, "pose_detector.tflite"), "detector",
+                                      {"Identity", "Identity_1"});
+    const auto landmarks = Model::load(read_bundle_member(bundle, "pose_landmarks_detector.tflite"), "landmarks",
+                                       {"Identity", "Identity_1", "Identity_3"});
+    FrameFlops r;
+    r.tracked = 2.0 * static_cast<double>(landmarks->multiply_adds()) + crop_flops(256);
+    r.detection = 2.0 * static_cast<double>(detector->multiply_adds()) + crop_flops(224) + r.tracked;
+    return r;
+  }();
+  return f;
 }
 
 // Counts detector runs, so a benchmark can show that it really tracked.
@@ -81,6 +108,7 @@ void BM_TrackedFrame(benchmark::State& state) {
   state.counters["pose_rate"] = benchmark::Counter(static_cast<double>(poses), benchmark::Counter::kAvgIterations);
   state.counters["detector_rate"] = benchmark::Counter(static_cast<double>(stages->detector_runs - detections_before),
                                                        benchmark::Counter::kAvgIterations);
+  bench::report_limit_ratio(state, frame_flops(s.options.model_asset_path).tracked);
 }
 
 void BM_DetectionFrame(benchmark::State& state) {
@@ -90,6 +118,10 @@ void BM_DetectionFrame(benchmark::State& state) {
   long poses = 0;
   for (auto _ : state) poses += static_cast<long>(lm.detect(s.frame).pose_landmarks.size());
   state.counters["pose_rate"] = benchmark::Counter(static_cast<double>(poses), benchmark::Counter::kAvgIterations);
+  const FrameFlops& f = frame_flops(s.options.model_asset_path);
+  bench::report_limit_ratio(state, f.detection);
+  // The bar a detection frame is held to: a multiple of a tracked frame's limit.
+  bench::report_limit_ratio(state, f.tracked, "x_tracked_limit");
 }
 
 void BM_DetectorOnly(benchmark::State& state) {
@@ -97,6 +129,8 @@ void BM_DetectorOnly(benchmark::State& state) {
   if (!s.ready(state)) return;
   BundlePoseStages stages(s.options);
   for (auto _ : state) benchmark::DoNotOptimize(stages.detect(s.frame));
+  const FrameFlops& f = frame_flops(s.options.model_asset_path);
+  bench::report_limit_ratio(state, f.detection - f.tracked);
 }
 
 // The landmark stage's crop alone, for a region inside the frame, one over its edge
@@ -119,6 +153,7 @@ void BM_LandmarkCropOnly(benchmark::State& state) {
     roi_to_tensor(frame, cases[which], {256, 256}, cv::BORDER_REPLICATE, 0.0f, 1.0f, tensor, path);
     benchmark::DoNotOptimize(tensor.data());
   }
+  bench::report_limit_ratio(state, crop_flops(256));
 }
 
 }  // namespace

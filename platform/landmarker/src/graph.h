@@ -2,6 +2,7 @@
 // The model as the runtime sees it: float tensors with static shapes, constants already
 // dequantized and densified, and one output per op.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct Op {
   std::vector<int> inputs;  // tensor indices of the data inputs (constants included), -1 = absent
   int output = -1;
   OpParams params;
+  // Set when the op runs on a kernel of our own instead of the fast runtime's: reads the
+  // op's first input, writes its output.
+  std::function<void(const float* in, float* out)> own_kernel;
 };
 
 struct TensorInfo {

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "graph.h"
+#include "graph_cost.h"
+#include "graph_rewrites.h"
 #include "runtime.h"
 
 namespace landmarker {
@@ -23,6 +25,12 @@ std::unique_ptr<Model> Model::load(std::vector<std::uint8_t> bytes, const std::s
   detail::Graph graph = detail::read_graph(bytes, name);
   detail::check_graph(graph, name);
   detail::prune_graph(graph, output_names, name);
+  // The reference backend stays the plain oracle. Our kernels run on one thread, so
+  // with more the fast runtime keeps its own, which it spreads over them.
+  if (backend == Backend::Xnnpack) {
+    detail::split_shared_pads(graph);
+    if (num_threads <= 1) detail::use_own_kernels(graph);
+  }
   std::unique_ptr<Model> model(new Model());
   model->impl_->runtime = std::make_unique<detail::Runtime>(std::move(graph), backend, num_threads, name);
   return model;
@@ -58,5 +66,7 @@ std::string Model::output_name(std::size_t i) const {
   const auto& g = impl_->runtime->graph();
   return g.tensors[static_cast<std::size_t>(g.outputs.at(i))].name;
 }
+
+std::uint64_t Model::multiply_adds() const { return detail::count_multiply_adds(impl_->runtime->graph()); }
 
 }  // namespace landmarker

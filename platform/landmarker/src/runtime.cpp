@@ -43,7 +43,7 @@ Runtime::~Runtime() {
 }
 
 bool Runtime::xnnpack_accepts(const Op& op) const {
-  if (op.type == OpType::Concatenation) return false;
+  if (op.type == OpType::Concatenation || op.own_kernel) return false;
   SubgraphHandle probe;
   if (xnn_create_subgraph(static_cast<std::uint32_t>(graph_.tensors.size()), 0, &probe.sg) != xnn_status_success)
     return false;

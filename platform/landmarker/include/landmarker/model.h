@@ -58,6 +58,8 @@ class Model {
   std::span<const float> output(std::size_t i) const;  // in the order of output_names
   std::vector<int> output_shape(std::size_t i) const;
   std::string output_name(std::size_t i) const;
+  // Multiply-adds of the convolutions one invoke runs, zero weights included.
+  std::uint64_t multiply_adds() const;
 
  protected:
   Model();

@@ -1,0 +1,36 @@
+#pragma once
+// A dense 1x1, stride-1 convolution over NHWC floats: a register-blocked product of
+// pixels by panels of 16 output channels.
+#include <span>
+#include <vector>
+
+#include "landmarker/reference_kernels.h"
+
+namespace landmarker::kernels {
+
+class DensePointwiseConv {
+ public:
+  enum class Path { Best, Portable };
+
+  // filter [Cout, 1, 1, Cin] row-major; bias [Cout] or empty.
+  DensePointwiseConv(std::span<const float> filter, std::span<const float> bias, int in_channels, int out_channels,
+                     Activation activation);
+
+  // Whether this CPU has the vector path for `out_channels` and it beats the fast
+  // runtime's own: measured on AVX2 machines; with AVX-512 the runtime's kernels are wider.
+  static bool pays_here(int out_channels);
+
+  // in [pixels, Cin], out [pixels, Cout].
+  void run(const float* in, float* out, std::size_t pixels, Path path = Path::Best) const;
+
+ private:
+  void run_avx2(const float* in, float* out, std::size_t pixels) const;
+
+  int cin_, cout_;
+  Activation activation_;
+  std::vector<float> filter_;  // [Cout][Cin]
+  std::vector<float> bias_;
+  std::vector<float> packed_;  // per panel of 16 (or a last 8) output channels: [Cin][panel]
+};
+
+}  // namespace landmarker::kernels

@@ -1,0 +1,45 @@
+#pragma once
+// A full convolution over an input of few channels, as a model's first layer has: each
+// output pixel sums every tap of every input channel into up to 24 output channels held
+// in registers. VALID padding after an optional zero pad of its own; NHWC floats.
+#include <span>
+#include <vector>
+
+#include "landmarker/reference_kernels.h"
+
+namespace landmarker::kernels {
+
+// Zero cells added around a picture before a convolution reads it.
+struct ZeroPad {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+class StemConv {
+ public:
+  enum class Path { Best, Portable };
+
+  // Whether a convolution of this filter [Cout, KH, KW, Cin] fits, and this CPU has the
+  // vector path that beats the fast runtime's (AVX2 without AVX-512, as for the 1x1s).
+  static bool pays_here(const Shape& filter_shape);
+
+  // filter [Cout, KH, KW, Cin] row-major; bias [Cout] or empty; in_shape [1, H, W, Cin].
+  StemConv(std::span<const float> filter, const Shape& filter_shape, std::span<const float> bias,
+           const Shape& in_shape, const ConvParams& params, ZeroPad pad = {});
+
+  // in [1, H, W, Cin], out [1, OH, OW, Cout].
+  void run(const float* in, float* out, Path path = Path::Best) const;
+
+ private:
+  void run_avx2(const float* in, float* out) const;
+  template <int V>
+  void rows_avx2(const float* in, float* out) const;
+
+  Shape filter_shape_, in_shape_, padded_shape_, out_shape_;
+  ZeroPad pad_;
+  ConvParams params_;
+  std::vector<float> filter_, bias_;
+  std::vector<float> packed_;  // [KH][KW][Cin][Cout]
+  mutable std::vector<float> padded_;  // the input inside its zero border, when padded
+};
+
+}  // namespace landmarker::kernels
