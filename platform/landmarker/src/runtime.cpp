@@ -13,46 +13,31 @@ namespace {
 // machine (the real models need about a tenth of this).
 constexpr std::size_t kMaxActivationFloats = std::size_t{1} << 27;
 
-struct SubgraphHandle {
+XnnSubgraph create_subgraph(std::size_t values) {
   xnn_subgraph_t sg = nullptr;
-  ~SubgraphHandle() {
-    if (sg) xnn_delete_subgraph(sg);
-  }
-};
+  if (xnn_create_subgraph(static_cast<std::uint32_t>(values), 0, &sg) != xnn_status_success) return nullptr;
+  return XnnSubgraph(sg);
+}
 
 }  // namespace
 
 Runtime::Runtime(Graph graph, Backend backend, int num_threads, const std::string& name)
     : graph_(std::move(graph)), name_(name), store_(graph_) {
   if (backend == Backend::Xnnpack && xnn_initialize(nullptr) != xnn_status_success) backend = Backend::Reference;
-  if (backend == Backend::Xnnpack && num_threads > 1) pool_ = pthreadpool_create(static_cast<std::size_t>(num_threads));
-  try {
-    plan(backend);
-  } catch (...) {
-    for (Step& s : steps_)
-      if (s.xnn) xnn_delete_runtime(s.xnn);
-    if (pool_) pthreadpool_destroy(pool_);
-    throw;
-  }
-}
-
-Runtime::~Runtime() {
-  for (Step& s : steps_)
-    if (s.xnn) xnn_delete_runtime(s.xnn);
-  if (pool_) pthreadpool_destroy(pool_);
+  if (backend == Backend::Xnnpack && num_threads > 1) pool_.reset(pthreadpool_create(static_cast<std::size_t>(num_threads)));
+  plan(backend);
 }
 
 bool Runtime::xnnpack_accepts(const Op& op) const {
   if (op.type == OpType::Concatenation) return false;
-  SubgraphHandle probe;
-  if (xnn_create_subgraph(static_cast<std::uint32_t>(graph_.tensors.size()), 0, &probe.sg) != xnn_status_success)
-    return false;
+  const XnnSubgraph probe = create_subgraph(graph_.tensors.size());
+  if (!probe) return false;
   for (int t : op.inputs)
-    if (t >= 0 && define_xnnpack_value(probe.sg, graph_, t, XNN_VALUE_FLAG_EXTERNAL_INPUT) != xnn_status_success)
+    if (t >= 0 && define_xnnpack_value(probe.get(), graph_, t, XNN_VALUE_FLAG_EXTERNAL_INPUT) != xnn_status_success)
       return false;
-  if (define_xnnpack_value(probe.sg, graph_, op.output, XNN_VALUE_FLAG_EXTERNAL_OUTPUT) != xnn_status_success)
+  if (define_xnnpack_value(probe.get(), graph_, op.output, XNN_VALUE_FLAG_EXTERNAL_OUTPUT) != xnn_status_success)
     return false;
-  return define_xnnpack_node(probe.sg, graph_, op) == xnn_status_success;
+  return define_xnnpack_node(probe.get(), graph_, op) == xnn_status_success;
 }
 
 void Runtime::plan(Backend backend) {
@@ -69,8 +54,6 @@ void Runtime::plan(Backend backend) {
 }
 
 bool Runtime::plan_steps(std::vector<bool>& fast) {
-  for (Step& s : steps_)
-    if (s.xnn) xnn_delete_runtime(s.xnn);
   steps_.clear();
   const std::size_t n_ops = graph_.ops.size();
   // Steps: maximal runs of fast ops, and one step per reference op.
@@ -110,10 +93,9 @@ bool Runtime::plan_steps(std::vector<bool>& fast) {
   return true;
 }
 
-xnn_runtime_t Runtime::build_segment(std::size_t first, std::size_t count, const std::vector<bool>& external) {
-  SubgraphHandle sg;
-  if (xnn_create_subgraph(static_cast<std::uint32_t>(graph_.tensors.size()), 0, &sg.sg) != xnn_status_success)
-    return nullptr;
+XnnRuntime Runtime::build_segment(std::size_t first, std::size_t count, const std::vector<bool>& external) {
+  const XnnSubgraph sg = create_subgraph(graph_.tensors.size());
+  if (!sg) return nullptr;
   std::vector<bool> defined(graph_.tensors.size(), false);
   std::vector<bool> made_here(graph_.tensors.size(), false);
   std::vector<xnn_external_value> bindings;
@@ -127,27 +109,25 @@ xnn_runtime_t Runtime::build_segment(std::size_t first, std::size_t count, const
       flags = made_here[i] ? XNN_VALUE_FLAG_EXTERNAL_OUTPUT : XNN_VALUE_FLAG_EXTERNAL_INPUT;
       bindings.push_back({static_cast<std::uint32_t>(t), store_.write(t)});
     }
-    return define_xnnpack_value(sg.sg, graph_, t, flags) == xnn_status_success;
+    return define_xnnpack_value(sg.get(), graph_, t, flags) == xnn_status_success;
   };
   for (std::size_t k = first; k < first + count; ++k) {
     const Op& op = graph_.ops[k];
     for (int t : op.inputs)
       if (t >= 0 && !define(t)) return nullptr;
-    if (!define(op.output) || define_xnnpack_node(sg.sg, graph_, op) != xnn_status_success) return nullptr;
+    if (!define(op.output) || define_xnnpack_node(sg.get(), graph_, op) != xnn_status_success) return nullptr;
   }
-  xnn_runtime_t rt = nullptr;
-  if (xnn_create_runtime_v2(sg.sg, pool_, 0, &rt) != xnn_status_success) return nullptr;
-  if (xnn_setup_runtime(rt, bindings.size(), bindings.data()) != xnn_status_success) {
-    xnn_delete_runtime(rt);
-    return nullptr;
-  }
+  xnn_runtime_t created = nullptr;
+  if (xnn_create_runtime_v2(sg.get(), pool_.get(), 0, &created) != xnn_status_success) return nullptr;
+  XnnRuntime rt(created);
+  if (xnn_setup_runtime(rt.get(), bindings.size(), bindings.data()) != xnn_status_success) return nullptr;
   return rt;
 }
 
 void Runtime::invoke() {
   for (const Step& s : steps_) {
     if (s.xnn) {
-      if (xnn_invoke_runtime(s.xnn) != xnn_status_success)
+      if (xnn_invoke_runtime(s.xnn.get()) != xnn_status_success)
         throw LandmarkerError(name_ + ": xnn_invoke_runtime failed");
       continue;
     }

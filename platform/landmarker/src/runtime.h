@@ -13,10 +13,22 @@
 
 namespace landmarker::detail {
 
+struct XnnSubgraphDelete {
+  void operator()(xnn_subgraph_t s) const { xnn_delete_subgraph(s); }
+};
+struct XnnRuntimeDelete {
+  void operator()(xnn_runtime_t r) const { xnn_delete_runtime(r); }
+};
+struct ThreadPoolDelete {
+  void operator()(pthreadpool_t p) const { pthreadpool_destroy(p); }
+};
+using XnnSubgraph = std::unique_ptr<xnn_subgraph, XnnSubgraphDelete>;
+using XnnRuntime = std::unique_ptr<xnn_runtime, XnnRuntimeDelete>;
+using ThreadPool = std::unique_ptr<pthreadpool, ThreadPoolDelete>;
+
 class Runtime {
  public:
   Runtime(Graph graph, Backend backend, int num_threads, const std::string& name);
-  ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
@@ -28,19 +40,19 @@ class Runtime {
  private:
   struct Step {
     std::size_t first_op = 0, op_count = 0;
-    xnn_runtime_t xnn = nullptr;  // null: reference kernels
+    XnnRuntime xnn;  // null: reference kernels
   };
 
   bool xnnpack_accepts(const Op& op) const;
   void plan(Backend backend);
   bool plan_steps(std::vector<bool>& fast);
-  xnn_runtime_t build_segment(std::size_t first, std::size_t count, const std::vector<bool>& external);
+  XnnRuntime build_segment(std::size_t first, std::size_t count, const std::vector<bool>& external);
 
   Graph graph_;
   std::string name_;
   TensorStore store_;
+  ThreadPool pool_;  // before steps_: the segments use it until they are gone
   std::vector<Step> steps_;
-  pthreadpool_t pool_ = nullptr;
 };
 
 }  // namespace landmarker::detail
