@@ -1,6 +1,7 @@
 #pragma once
 // Runs a checked, pruned Graph: runs of XNNPACK-capable ops become one XNNPACK runtime
-// each; concatenations and any node XNNPACK refuses run on the reference kernels.
+// each; depthwise convolutions run on our own vector kernels where the CPU has them;
+// concatenations and any node XNNPACK refuses run on the reference kernels.
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include <xnnpack.h>
 
 #include "graph.h"
+#include "kernels/aligned_floats.h"
+#include "kernels/depthwise_conv_simd.h"
 #include "landmarker/model.h"
 #include "tensor_store.h"
 
@@ -40,19 +43,36 @@ class Runtime {
  private:
   struct Step {
     std::size_t first_op = 0, op_count = 0;
-    XnnRuntime xnn;  // null: reference kernels
+    int input = -1;                                    // of the first op, past a folded pad
+    XnnRuntime xnn;                                    // an XNNPACK segment, or
+    std::unique_ptr<kernels::DepthwiseConvSimd> own;   // one op on our kernels, or
+  };                                                   // neither: reference kernels
+
+  // Per op: where it runs, and the pad op folded into an own op (-1: none).
+  struct Plan {
+    std::vector<bool> fast, own, folded;
+    std::vector<int> pad_of;
   };
 
   bool xnnpack_accepts(const Op& op) const;
+  bool own_kernel_accepts(const Op& op) const;
+  // The index of the pad op that only feeds `op` and only pads height and width, or -1.
+  int foldable_pad(const Op& op, const std::vector<int>& readers) const;
   void plan(Backend backend);
-  bool plan_steps(std::vector<bool>& fast);
+  bool plan_steps(Plan& plan);
+  std::unique_ptr<kernels::DepthwiseConvSimd> make_own_kernel(std::size_t op, int pad) const;
   XnnRuntime build_segment(std::size_t first, std::size_t count, const std::vector<bool>& external);
+  void run_own(const Step& step);
 
   Graph graph_;
   std::string name_;
   TensorStore store_;
+  kernels::SimdPath simd_ = kernels::SimdPath::None;
   ThreadPool pool_;  // before steps_: the segments use it until they are gone
   std::vector<Step> steps_;
+  std::size_t threads_ = 1;
+  std::size_t scratch_slice_ = 0;   // floats of scratch one thread needs for any own op
+  kernels::AlignedFloats scratch_;  // one slice per thread
 };
 
 }  // namespace landmarker::detail
