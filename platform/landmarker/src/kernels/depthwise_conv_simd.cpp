@@ -9,6 +9,8 @@ bool DepthwiseConvSimd::supports(const Shape& in, const Shape& filter, const Con
   const int k = filter[1];
   if ((k != 3 && k != 5) || filter[2] != k || filter[3] != in[3] || in[3] <= 0) return false;
   if (p.stride_h != p.stride_w || (p.stride_h != 1 && p.stride_h != 2)) return false;
+  // The kernels know these two activations; a new one must be taught to them first.
+  if (p.activation != Activation::None && p.activation != Activation::Relu6) return false;
   return p.dilation_h == 1 && p.dilation_w == 1;
 }
 
