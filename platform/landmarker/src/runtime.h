@@ -1,6 +1,7 @@
 #pragma once
 // Runs a checked, pruned Graph: runs of XNNPACK-capable ops become one XNNPACK runtime
-// each; concatenations and any node XNNPACK refuses run on the reference kernels.
+// each; depthwise convolutions run on our own vector kernels where the CPU has them;
+// concatenations and any node XNNPACK refuses run on the reference kernels.
 #include <memory>
 #include <vector>
 
@@ -8,15 +9,29 @@
 #include <xnnpack.h>
 
 #include "graph.h"
+#include "landmarker/kernels/aligned_floats.h"
+#include "landmarker/kernels/depthwise_conv_simd.h"
 #include "landmarker/model.h"
 #include "tensor_store.h"
 
 namespace landmarker::detail {
 
+struct XnnSubgraphDelete {
+  void operator()(xnn_subgraph_t s) const { xnn_delete_subgraph(s); }
+};
+struct XnnRuntimeDelete {
+  void operator()(xnn_runtime_t r) const { xnn_delete_runtime(r); }
+};
+struct ThreadPoolDelete {
+  void operator()(pthreadpool_t p) const { pthreadpool_destroy(p); }
+};
+using XnnSubgraph = std::unique_ptr<xnn_subgraph, XnnSubgraphDelete>;
+using XnnRuntime = std::unique_ptr<xnn_runtime, XnnRuntimeDelete>;
+using ThreadPool = std::unique_ptr<pthreadpool, ThreadPoolDelete>;
+
 class Runtime {
  public:
   Runtime(Graph graph, Backend backend, int num_threads, const std::string& name);
-  ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
@@ -28,19 +43,36 @@ class Runtime {
  private:
   struct Step {
     std::size_t first_op = 0, op_count = 0;
-    xnn_runtime_t xnn = nullptr;  // null: reference kernels
+    int input = -1;                                    // of the first op, past a folded pad
+    XnnRuntime xnn;                                    // an XNNPACK segment, or
+    std::unique_ptr<kernels::DepthwiseConvSimd> own;   // one op on our kernels, or
+  };                                                   // neither: reference kernels
+
+  // Per op: where it runs, and the pad op folded into an own op (-1: none).
+  struct Plan {
+    std::vector<bool> fast, own, folded;
+    std::vector<int> pad_of;
   };
 
   bool xnnpack_accepts(const Op& op) const;
+  bool own_kernel_accepts(const Op& op) const;
+  // The index of the pad op that only feeds `op` and only pads height and width, or -1.
+  int foldable_pad(const Op& op, const std::vector<int>& readers) const;
   void plan(Backend backend);
-  bool plan_steps(std::vector<bool>& fast);
-  xnn_runtime_t build_segment(std::size_t first, std::size_t count, const std::vector<bool>& external);
+  bool plan_steps(Plan& plan);
+  std::unique_ptr<kernels::DepthwiseConvSimd> make_own_kernel(std::size_t op, int pad) const;
+  XnnRuntime build_segment(std::size_t first, std::size_t count, const std::vector<bool>& external);
+  void run_own(const Step& step);
 
   Graph graph_;
   std::string name_;
   TensorStore store_;
+  kernels::SimdPath simd_ = kernels::SimdPath::None;
+  ThreadPool pool_;  // before steps_: the segments use it until they are gone
   std::vector<Step> steps_;
-  pthreadpool_t pool_ = nullptr;
+  std::size_t threads_ = 1;
+  std::size_t scratch_slice_ = 0;   // floats of scratch one thread needs for any own op
+  kernels::AlignedFloats scratch_;  // one slice per thread
 };
 
 }  // namespace landmarker::detail
