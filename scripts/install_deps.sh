@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need.
+# Installs the Debian packages the game needs to build and run, and with --tests
+# also the test and benchmark tools.
+# Usage: scripts/install_deps.sh [--tests]
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
-PACKAGES=(
+GAME_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
   libxnnpack-dev libpthreadpool-dev libflatbuffers-dev flatbuffers-compiler
   libzip-dev zipcmp zipmerge ziptool
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils
   fonts-dejavu-core fonts-cherrybomb
 )
+TEST_PACKAGES=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils
+)
+
+PACKAGES=("${GAME_PACKAGES[@]}")
+case "${1:-}" in
+  --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  "") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 # The model fetch needs npm; a machine that already has Node.js keeps its own.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi

@@ -371,13 +371,11 @@ TEST_F(RealModels, PruningAndThreadsLeaveResultsUnchanged) {
 TEST_F(RealModels, CorruptedRealFilesFailCleanly) {
   std::vector<std::uint8_t> cut(detector_->begin(), detector_->begin() + 100000);
   expect_error([&] { Model::load(cut, kDetector); }, {kDetector});
-  // Flip bytes through the tables at the head of the file (the weights sit at the end).
+  // Flip bytes through the tables at the head of the file (the weights sit at the
+  // end): the verifier must catch it before anything reads the broken tables.
   std::vector<std::uint8_t> noisy = *landmarks_;
   for (std::size_t i = 8; i < 4096; i += 7) noisy[i] ^= 0x5a;
-  try {
-    Model::load(noisy, kLandmarks);
-  } catch (const LandmarkerError&) {
-  }
+  expect_error([&] { Model::load(noisy, kLandmarks); }, {kLandmarks, "verification failed"});
 }
 
 }  // namespace

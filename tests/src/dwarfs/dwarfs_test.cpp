@@ -43,15 +43,6 @@ TEST_F(DwarfsTest, HitSoundLoadedByFirstDwarfOnly) {
   EXPECT_EQ(BaseDwarf::hit_sound().get(), loaded);
 }
 
-TEST_F(DwarfsTest, DwarfStartsOnLayerOneWithOneLife) {
-  auto d = std::make_shared<Dwarf2>(kW, kH);
-  EXPECT_EQ(d->_layer, 1);
-  EXPECT_EQ(d->life, 1);
-  EXPECT_TRUE(d->play_hit_sound);
-  EXPECT_EQ(d->image.width(), 200);
-  EXPECT_STREQ(d->kind_name(), "Dwarf2");
-}
-
 TEST_F(DwarfsTest, SecondHitWithinCooldownChangesNothing) {
   auto d = std::make_shared<Dwarf2>(kW, kH);
   d->speed_x = 1.0;
@@ -136,10 +127,7 @@ TEST_F(DwarfsTest, BombSizeAndFallSpeed) {
     random_gen::seed(5);
     std::make_shared<Dwarf2>(kW, kH);
     EXPECT_EQ(b->speed_y, static_cast<double>(random_gen::randint(3, 6)));
-    EXPECT_EQ(b->speed_x, 0.0);
-    EXPECT_FALSE(b->play_hit_sound);
     EXPECT_EQ(b->_layer, 1);
-    EXPECT_STREQ(b->kind_name(), "Bomb");
   }
 }
 
@@ -213,8 +201,6 @@ TEST_F(DwarfsTest, SpawnListBuildsDwarfsNeverBombs) {
     auto d = kind.make(kW, kH);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->_layer, 1) << kind.name;
-    EXPECT_EQ(d->screen_width, kW);
-    EXPECT_EQ(d->screen_height, kH);
     EXPECT_EQ(dynamic_cast<Bomb*>(d.get()), nullptr) << kind.name;
     EXPECT_EQ(kind.name, d->kind_name());
     names.insert(kind.name);

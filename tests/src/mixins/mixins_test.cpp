@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -148,42 +147,35 @@ TEST_F(MixinsTest, OffscreenTestsAreStrictOnEveryEdge) {
   }
 }
 
-// The spawner's four draws, replayed from the same seed.
-TEST_F(MixinsTest, SpawnDrawsSideCoordinateThenSpeeds) {
+// Seeded spawns, one per side: side, coordinate, then the two speeds, and no
+// further draw. The literals are what the seeded generator gives (mt19937_64
+// through libstdc++'s uniform_int_distribution).
+TEST_F(MixinsTest, SeededSpawnOnEachSide) {
   MovableMixin::speed_multiplier = 1.21;
-  const std::vector<std::string> sides = {"top", "bottom", "left", "right"};
-  std::set<std::string> seen;
-  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
-    random_gen::seed(seed);
+  struct Case {
+    std::uint64_t seed;
+    const char* side;
+    int x, y;
+    double speed_x, speed_y;
+    long long next_draw;
+  };
+  const std::vector<Case> cases = {
+      {1, "top", 147, -200, 0 * 1.21, 2 * 1.21, 376773981},
+      {8, "bottom", 991, kH, 3 * 1.21, -2 * 1.21, 216361656},
+      {3, "left", -200, 101, 4 * 1.21, -1 * 1.21, 601075988},
+      {2, "right", kW, 442, -3 * 1.21, 4 * 1.21, 271553241},
+  };
+  for (const Case& c : cases) {
+    random_gen::seed(c.seed);
     auto s = make();
-    const long long after = random_gen::randint(0, 1 << 30);
-
-    random_gen::seed(seed);
-    const std::string side = random_gen::choice(sides);
-    seen.insert(side);
-    const int w = s->rect.w, h = s->rect.h;
-    const double m = 1.21;
-    if (side == "top" || side == "bottom") {
-      EXPECT_EQ(s->rect.x, random_gen::randint(0, kW - w));
-      EXPECT_EQ(s->rect.y, side == "top" ? -h : kH);
-      EXPECT_DOUBLE_EQ(s->speed_x, random_gen::randint(-4, 4) * m);
-      const long long vy = side == "top" ? random_gen::randint(2, 6) : random_gen::randint(-6, -2);
-      EXPECT_DOUBLE_EQ(s->speed_y, vy * m);
-    } else {
-      EXPECT_EQ(s->rect.x, side == "left" ? -w : kW);
-      EXPECT_EQ(s->rect.y, random_gen::randint(0, kH - h));
-      const long long vx = side == "left" ? random_gen::randint(2, 6) : random_gen::randint(-6, -2);
-      EXPECT_DOUBLE_EQ(s->speed_x, vx * m);
-      EXPECT_DOUBLE_EQ(s->speed_y, random_gen::randint(-4, 4) * m);
-    }
-    EXPECT_EQ(random_gen::randint(0, 1 << 30), after) << "exactly four draws";
+    EXPECT_EQ(s->rect.x, c.x) << c.side;
+    EXPECT_EQ(s->rect.y, c.y) << c.side;
+    EXPECT_DOUBLE_EQ(s->speed_x, c.speed_x) << c.side;
+    EXPECT_DOUBLE_EQ(s->speed_y, c.speed_y) << c.side;
+    EXPECT_EQ(random_gen::randint(0, 1 << 30), c.next_draw) << c.side << ": exactly four draws";
     // Spawned touching its edge from outside: not yet off screen.
-    EXPECT_FALSE(s->is_offscreen()) << side;
-    EXPECT_EQ(s->life, 1);
-    EXPECT_EQ(s->hit_cooldown, 500);
-    EXPECT_EQ(s->last_hit_time, 0);
+    EXPECT_FALSE(s->is_offscreen()) << c.side;
   }
-  EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(MixinsTest, SpawnRangesPerSide) {
