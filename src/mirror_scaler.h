@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+// Turns a camera crop into the screen picture: mirrored left to right, scaled
+// bilinearly, as BGR and as a separate RGB copy, in one pass over the crop.
+// The result equals cv::flip, then cv::resize with INTER_LINEAR (OpenCV 4's
+// fixed-point arithmetic, bit for bit), then cv::cvtColor BGR to RGB.
+class MirrorScaler {
+ public:
+  enum class Kernels { Best, Portable };  // Portable: plain C++ whatever the CPU
+
+  explicit MirrorScaler(Kernels kernels = Kernels::Best);
+
+  // `crop`: 8-bit, 3 channels, not empty. `bgr` and `rgb` become new pictures of `size`.
+  void run(const cv::Mat& crop, cv::Size size, cv::Mat& bgr, cv::Mat& rgb);
+
+ private:
+  struct Tap {
+    int first;   // byte offset of the left source pixel in the crop's row
+    int second;  // byte offset of the right one
+    std::int16_t weights[8];  // first, second, first, second, first, second, 0, 0
+  };
+
+  void plan(cv::Size from, cv::Size to);
+  void mirror_rows(const cv::Mat& crop, cv::Mat& bgr, cv::Mat& rgb) const;
+  void scale_rows(const cv::Mat& crop, cv::Mat& bgr, cv::Mat& rgb);
+  void scale_row(const std::uint8_t* src, std::int32_t* out) const;
+
+  bool simd_;   // SSE2 kernels (every x86-64)
+  bool ssse3_;  // byte shuffles for the channel swap and the plain mirror
+  cv::Size from_;
+  cv::Size to_;
+  std::vector<Tap> taps_;    // one per output column
+  int first_wide_tap_ = 0;   // taps from here on may read 8 bytes at each offset
+  std::vector<int> row_of_;  // upper source row of each output row
+  std::vector<std::int16_t> row_weights_;  // upper and lower weight of each output row
+  std::vector<std::int32_t> rows_[2];      // scaled source rows, 4 values of slack
+  int row_in_[2] = {-1, -1};               // which source row each holds
+};
