@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/videoio.hpp>
 
 namespace {
@@ -47,6 +48,9 @@ Camera::Camera(std::optional<int> screen_width, std::optional<int> screen_height
     : platform_(std::move(platform)), screen_width_(screen_width), screen_height_(screen_height) {
   ensure_camera_permission();
   cap_ = open_camera();
+  // OpenCV's worker pool costs more than it saves on pictures of a camera
+  // frame's size: its threads' start-up and hand-offs outweigh the split work.
+  cv::setNumThreads(0);
   cam_w_ = reported_side(cap_->get(cv::CAP_PROP_FRAME_WIDTH), "CAP_PROP_FRAME_WIDTH");
   cam_h_ = reported_side(cap_->get(cv::CAP_PROP_FRAME_HEIGHT), "CAP_PROP_FRAME_HEIGHT");
   // Some drivers report no size until the first frames; assume the size we asked for.
