@@ -48,8 +48,8 @@ void BM_OpenCvSteps(benchmark::State& state) {
   const int threads_before = cv::getNumThreads();
   cv::setNumThreads(static_cast<int>(state.range(0)));
   const cv::Mat crop = crop_16_10();
+  cv::Mat mirrored, bgr, rgb;  // kept, as the camera keeps its pictures
   for (auto _ : state) {
-    cv::Mat mirrored, bgr, rgb;
     cv::flip(crop, mirrored, 1);
     cv::resize(mirrored, bgr, cv::Size(1280, 800), 0, 0, cv::INTER_LINEAR);
     cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
@@ -58,13 +58,13 @@ void BM_OpenCvSteps(benchmark::State& state) {
   cv::setNumThreads(threads_before);
 }
 
-// Range 0: 1 for the best kernels, 0 for the portable ones.
+// Range 0: the kernels (0 best, 1 SSE2 only, 2 portable).
 void BM_MirrorScaler(benchmark::State& state) {
   keep_large_blocks_in_heap();
-  MirrorScaler scaler(state.range(0) ? MirrorScaler::Kernels::Best : MirrorScaler::Kernels::Portable);
+  MirrorScaler scaler(static_cast<MirrorScaler::Kernels>(state.range(0)));
   const cv::Mat crop = crop_16_10();
+  cv::Mat bgr, rgb;
   for (auto _ : state) {
-    cv::Mat bgr, rgb;
     scaler.run(crop, cv::Size(1280, 800), bgr, rgb);
     benchmark::DoNotOptimize(rgb.data);
   }
@@ -79,4 +79,4 @@ BENCHMARK(BM_GetFrame)
     ->Args({640, 480, 720})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenCvSteps)->Arg(0)->Arg(-1)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_MirrorScaler)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MirrorScaler)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);

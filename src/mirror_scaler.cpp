@@ -71,14 +71,28 @@ __attribute__((target("ssse3"))) int mirror_row_ssse3(const uint8_t* src, uint8_
   }
   return x;
 }
+
+// Output pixels from `from` on, each from two neighbouring source pixels: one
+// 8-byte load at the right-hand one (mirrored, it comes first in memory), the
+// channels paired and widened by one shuffle, one multiply-add per pair.
+__attribute__((target("ssse3"))) void scale_pairs_ssse3(const uint8_t* src, const MirrorScaler::Tap* taps, int from, int to,
+                                                       int32_t* out) {
+  const __m128i pair_up = _mm_setr_epi8(3, -1, 0, -1, 4, -1, 1, -1, 5, -1, 2, -1, -1, -1, -1, -1);
+  for (int dx = from; dx < to; ++dx, out += 3) {
+    const MirrorScaler::Tap& t = taps[dx];
+    const __m128i both = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + t.first - 3));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.weights));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_madd_epi16(_mm_shuffle_epi8(both, pair_up), w));
+  }
+}
 #endif
 
 }  // namespace
 
 MirrorScaler::MirrorScaler(Kernels kernels) : simd_(false), ssse3_(false) {
 #ifdef WOBBLIX_X86
-  simd_ = kernels == Kernels::Best;
-  ssse3_ = simd_ && __builtin_cpu_supports("ssse3");
+  simd_ = kernels != Kernels::Portable;
+  ssse3_ = kernels == Kernels::Best && __builtin_cpu_supports("ssse3");
 #else
   (void)kernels;
 #endif
@@ -110,6 +124,7 @@ void MirrorScaler::plan(cv::Size from, cv::Size to) {
 
   taps_.resize(static_cast<std::size_t>(to.width));
   first_wide_tap_ = to.width;
+  pair_from_ = pair_to_ = 0;
   for (int dx = to.width - 1; dx >= 0; --dx) {
     int sx = 0;
     float fx = 0;
@@ -123,8 +138,13 @@ void MirrorScaler::plan(cv::Size from, cv::Size to) {
     const int left = sw - 1 - sx;
     const int right = sw - 1 - std::min(sx + 1, sw - 1);
     taps_[dx] = {3 * left, 3 * right, {w0, w1, w0, w1, w0, w1, 0, 0}};
-    // Source columns fall as dx rises, so the taps that may read 8 bytes form a tail.
+    // Source columns fall as dx rises, so the taps that may read 8 bytes form a tail,
+    // and those that may read them from their neighbour a middle stretch.
     if (std::max(left, right) <= sw - 3) first_wide_tap_ = dx;
+    if (right == left - 1 && left >= 1 && left <= sw - 2) {
+      pair_from_ = dx;
+      if (pair_to_ <= dx) pair_to_ = dx + 1;
+    }
   }
 
   row_of_.resize(static_cast<std::size_t>(to.height));
@@ -163,31 +183,43 @@ void MirrorScaler::mirror_rows(const cv::Mat& crop, cv::Mat& bgr, cv::Mat& rgb) 
 }
 
 void MirrorScaler::scale_row(const uint8_t* src, int32_t* out) const {
-  int dx = 0;
-  const int wide_from = simd_ ? first_wide_tap_ : to_.width;
-  for (; dx < wide_from; ++dx, out += 3) {
-    const Tap& t = taps_[dx];
-    const uint8_t* p = src + t.first;
-    const uint8_t* q = src + t.second;
-    const int32_t w0 = t.weights[0];
-    const int32_t w1 = t.weights[1];
-    out[0] = p[0] * w0 + q[0] * w1;
-    out[1] = p[1] * w0 + q[1] * w1;
-    out[2] = p[2] * w0 + q[2] * w1;
-  }
+  auto plain = [&](int from, int to) {
+    for (int dx = from; dx < to; ++dx) {
+      const Tap& t = taps_[dx];
+      const uint8_t* p = src + t.first;
+      const uint8_t* q = src + t.second;
+      const int32_t w0 = t.weights[0];
+      const int32_t w1 = t.weights[1];
+      int32_t* o = out + 3 * dx;
+      o[0] = p[0] * w0 + q[0] * w1;
+      o[1] = p[1] * w0 + q[1] * w1;
+      o[2] = p[2] * w0 + q[2] * w1;
+    }
+  };
 #ifdef WOBBLIX_X86
-  // Both pixels' bytes interleaved, widened, then one multiply-add per channel
-  // pair; the fourth lane lands in the next pixel's slot (or the slack).
-  const __m128i zero = _mm_setzero_si128();
-  for (; dx < to_.width; ++dx, out += 3) {
-    const Tap& t = taps_[dx];
-    const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + t.first));
-    const __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + t.second));
-    const __m128i pairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(p, q), zero);
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.weights));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_madd_epi16(pairs, w));
+  if (ssse3_ && pair_from_ < pair_to_) {
+    plain(0, pair_from_);
+    scale_pairs_ssse3(src, taps_.data(), pair_from_, pair_to_, out + 3 * pair_from_);
+    plain(pair_to_, to_.width);  // after the pairs: their last store spills into this slot
+    return;
+  }
+  if (simd_) {
+    plain(0, first_wide_tap_);
+    // Both pixels' bytes interleaved, widened, then one multiply-add per channel
+    // pair; the fourth lane lands in the next pixel's slot (or the slack).
+    const __m128i zero = _mm_setzero_si128();
+    for (int dx = first_wide_tap_; dx < to_.width; ++dx) {
+      const Tap& t = taps_[dx];
+      const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + t.first));
+      const __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + t.second));
+      const __m128i pairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(p, q), zero);
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.weights));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * dx), _mm_madd_epi16(pairs, w));
+    }
+    return;
   }
 #endif
+  plain(0, to_.width);
 }
 
 void MirrorScaler::scale_rows(const cv::Mat& crop, cv::Mat& bgr, cv::Mat& rgb) {

@@ -10,19 +10,23 @@
 // fixed-point arithmetic, bit for bit), then cv::cvtColor BGR to RGB.
 class MirrorScaler {
  public:
-  enum class Kernels { Best, Portable };  // Portable: plain C++ whatever the CPU
+  // Best: chosen from the CPU's features. Sse2: the x86-64 baseline only.
+  // Portable: plain C++ whatever the CPU.
+  enum class Kernels { Best, Sse2, Portable };
 
   explicit MirrorScaler(Kernels kernels = Kernels::Best);
 
   // `crop`: 8-bit, 3 channels, not empty. `bgr` and `rgb` become new pictures of `size`.
   void run(const cv::Mat& crop, cv::Size size, cv::Mat& bgr, cv::Mat& rgb);
 
- private:
+  // How one output column samples a source row.
   struct Tap {
-    int first;   // byte offset of the left source pixel in the crop's row
+    int first;   // byte offset of the left source pixel (of the mirrored row) in the crop's row
     int second;  // byte offset of the right one
     std::int16_t weights[8];  // first, second, first, second, first, second, 0, 0
   };
+
+ private:
 
   void plan(cv::Size from, cv::Size to);
   void mirror_rows(const cv::Mat& crop, cv::Mat& bgr, cv::Mat& rgb) const;
@@ -35,6 +39,8 @@ class MirrorScaler {
   cv::Size to_;
   std::vector<Tap> taps_;    // one per output column
   int first_wide_tap_ = 0;   // taps from here on may read 8 bytes at each offset
+  int pair_from_ = 0;        // taps in [pair_from_, pair_to_) may read 8 bytes from
+  int pair_to_ = 0;          // the pixel before `first`, which is `second`
   std::vector<int> row_of_;  // upper source row of each output row
   std::vector<std::int16_t> row_weights_;  // upper and lower weight of each output row
   std::vector<std::int32_t> rows_[2];      // scaled source rows, 4 values of slack

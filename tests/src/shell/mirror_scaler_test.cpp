@@ -35,7 +35,7 @@ void expect_matches_reference(MirrorScaler& scaler, const cv::Mat& crop, cv::Siz
 
 std::string name(const ScaleCase& c, MirrorScaler::Kernels kernels) {
   return std::to_string(c.from.width) + "x" + std::to_string(c.from.height) + " -> " + std::to_string(c.to.width) +
-         "x" + std::to_string(c.to.height) + (kernels == MirrorScaler::Kernels::Best ? " best" : " portable");
+         "x" + std::to_string(c.to.height) + " kernels " + std::to_string(static_cast<int>(kernels));
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ TEST(MirrorScaler, EqualsFlipResizeAndSwap) {
   for (int i = 0; i < 40; ++i) {
     cases.push_back({{rng.uniform(1, 300), rng.uniform(1, 200)}, {rng.uniform(1, 400), rng.uniform(1, 200)}});
   }
-  for (auto kernels : {MirrorScaler::Kernels::Best, MirrorScaler::Kernels::Portable}) {
+  for (auto kernels : {MirrorScaler::Kernels::Best, MirrorScaler::Kernels::Sse2, MirrorScaler::Kernels::Portable}) {
     MirrorScaler scaler(kernels);
     for (const auto& c : cases) {
       cv::Mat frame(c.from.height + 2, c.from.width + 9, CV_8UC3);
