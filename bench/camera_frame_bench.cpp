@@ -58,7 +58,7 @@ void BM_OpenCvSteps(benchmark::State& state) {
   cv::setNumThreads(threads_before);
 }
 
-// Range 0: the kernels (0 best, 1 SSE2 only, 2 portable).
+// Range 0: the kernels (0 best, 1 SSE2 only, 2 portable, 3 OpenCV's steps).
 void BM_MirrorScaler(benchmark::State& state) {
   keep_large_blocks_in_heap();
   MirrorScaler scaler(static_cast<MirrorScaler::Kernels>(state.range(0)));
@@ -79,4 +79,4 @@ BENCHMARK(BM_GetFrame)
     ->Args({640, 480, 720})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenCvSteps)->Arg(0)->Arg(-1)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_MirrorScaler)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MirrorScaler)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <opencv2/imgproc.hpp>
+
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #include <tmmintrin.h>
@@ -89,12 +91,12 @@ __attribute__((target("ssse3"))) void scale_pairs_ssse3(const uint8_t* src, cons
 
 }  // namespace
 
-MirrorScaler::MirrorScaler(Kernels kernels) : simd_(false), ssse3_(false) {
+MirrorScaler::MirrorScaler(Kernels kernels) : opencv_(kernels == Kernels::OpenCv), simd_(false), ssse3_(false) {
 #ifdef WOBBLIX_X86
-  simd_ = kernels != Kernels::Portable;
+  simd_ = kernels == Kernels::Best || kernels == Kernels::Sse2;
   ssse3_ = kernels == Kernels::Best && __builtin_cpu_supports("ssse3");
 #else
-  (void)kernels;
+  opencv_ = opencv_ || kernels == Kernels::Best;
 #endif
 }
 
@@ -104,6 +106,12 @@ void MirrorScaler::run(const cv::Mat& crop, cv::Size size, cv::Mat& bgr, cv::Mat
                                 std::to_string(crop.type()) + " " + std::to_string(crop.cols) + "x" +
                                 std::to_string(crop.rows) + " to " + std::to_string(size.width) + "x" +
                                 std::to_string(size.height));
+  }
+  if (opencv_) {
+    cv::flip(crop, crop.size() == size ? bgr : mirrored_, 1);
+    if (crop.size() != size) cv::resize(mirrored_, bgr, size, 0, 0, cv::INTER_LINEAR);
+    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    return;
   }
   bgr.create(size, CV_8UC3);
   rgb.create(size, CV_8UC3);

@@ -10,9 +10,10 @@
 // fixed-point arithmetic, bit for bit), then cv::cvtColor BGR to RGB.
 class MirrorScaler {
  public:
-  // Best: chosen from the CPU's features. Sse2: the x86-64 baseline only.
-  // Portable: plain C++ whatever the CPU.
-  enum class Kernels { Best, Sse2, Portable };
+  // Best: chosen from the CPU's features; off x86, OpenCV's own steps, whose
+  // vector code beats the plain kernels there. Sse2: the x86-64 baseline only.
+  // Portable: plain C++ whatever the CPU. OpenCv: flip, resize and cvtColor.
+  enum class Kernels { Best, Sse2, Portable, OpenCv };
 
   explicit MirrorScaler(Kernels kernels = Kernels::Best);
 
@@ -33,8 +34,9 @@ class MirrorScaler {
   void scale_rows(const cv::Mat& crop, cv::Mat& bgr, cv::Mat& rgb);
   void scale_row(const std::uint8_t* src, std::int32_t* out) const;
 
-  bool simd_;   // SSE2 kernels (every x86-64)
-  bool ssse3_;  // byte shuffles for the channel swap and the plain mirror
+  bool opencv_;  // OpenCV's steps instead of the kernels below
+  [[maybe_unused]] bool simd_;   // SSE2 kernels (every x86-64)
+  [[maybe_unused]] bool ssse3_;  // byte shuffles for the channel swap and the plain mirror
   cv::Size from_;
   cv::Size to_;
   std::vector<Tap> taps_;    // one per output column
@@ -44,5 +46,6 @@ class MirrorScaler {
   std::vector<int> row_of_;  // upper source row of each output row
   std::vector<std::int16_t> row_weights_;  // upper and lower weight of each output row
   std::vector<std::int32_t> rows_[2];      // scaled source rows, 4 values of slack
+  cv::Mat mirrored_;                       // OpenCV's steps: the mirrored crop
   int row_in_[2] = {-1, -1};               // which source row each holds
 };

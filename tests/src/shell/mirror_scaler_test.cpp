@@ -57,7 +57,8 @@ TEST(MirrorScaler, EqualsFlipResizeAndSwap) {
   for (int i = 0; i < 40; ++i) {
     cases.push_back({{rng.uniform(1, 300), rng.uniform(1, 200)}, {rng.uniform(1, 400), rng.uniform(1, 200)}});
   }
-  for (auto kernels : {MirrorScaler::Kernels::Best, MirrorScaler::Kernels::Sse2, MirrorScaler::Kernels::Portable}) {
+  for (auto kernels : {MirrorScaler::Kernels::Best, MirrorScaler::Kernels::Sse2, MirrorScaler::Kernels::Portable,
+                       MirrorScaler::Kernels::OpenCv}) {
     MirrorScaler scaler(kernels);
     for (const auto& c : cases) {
       cv::Mat frame(c.from.height + 2, c.from.width + 9, CV_8UC3);
