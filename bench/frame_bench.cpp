@@ -1,6 +1,8 @@
-// One whole play pass at 1280 x 720 and its parts: frame prep, pose tracking,
-// skeleton, background, 30 mixed sprites updated and drawn with the read-outs,
-// and the present. Real pictures, sounds and pose model from the build's assets.
+// One whole play pass at 1280 x 720, run by the game's own pass function, and its
+// parts: frame prep, pose tracking, skeleton, background, 30 mixed sprites
+// updated and drawn with the read-outs, and the present. Real pictures, sounds
+// and pose model from the build's assets. The whole pass is also stated as a
+// multiple of the core's limit for one tracked frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "camera.h"
 #include "dwarf_attack_game.h"
 #include "dwarfs/dwarfs.h"
+#include "game.h"
 #include "effects/dust_effect.h"
 #include "effects/explosion.h"
 #include "effects/rainbow_trail.h"
@@ -28,15 +31,20 @@
 #include "media/life.h"
 #include "pose.h"
 #include "random.h"
+#include "settings.h"
 #include "utils.h"
+#include "welcome_screen.h"
 
+#include "fma_peak.h"
 #include "still_device.h"
 
 namespace {
 
 constexpr int kW = 1280;
 constexpr int kH = 720;
-
+// One tracked frame's arithmetic: the landmark model's multiply-adds and the crop,
+// about 0.345 GFLOP. A pass is measured against the time the core needs for it.
+constexpr double kTrackedFrameFlops = 0.345e9;
 
 cv::Mat standing_man() {
   const cv::Mat photo =
@@ -79,41 +87,54 @@ std::pair<double, double> somewhere() {
           static_cast<double>(random_gen::randint(120, kH - 120))};
 }
 
-// Everything one play pass touches, built as the game builds it.
+// The game itself, in its play state, on a camera that shows a standing man.
 struct PassRig {
   PassRig() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     random_gen::seed(7);
     keep_large_blocks_in_heap();  // as run_program does for the game
-    media::init();
-    media::mixer::init(44100, -16, 2, 512);
-    media::mixer::set_num_channels(16);
-    screen = &media::display::set_mode(kW, kH, 0);
-    make_real_particle_images();
-    CameraPlatform platform;
-    platform.system = HostSystem::Other;
-    platform.open_device = [](int, int) { return std::make_unique<StillDevice>(standing_man()); };
+    GameParts parts;
+    parts.camera.system = HostSystem::Other;
+    parts.camera.open_device = [](int, int) { return std::make_unique<StillDevice>(standing_man()); };
+    const std::pair<int, int> desktop{1920, 1080};  // 16:9, so the game picks 1280 x 720
+    parts.desktop = {[desktop] { return std::vector<std::pair<int, int>>{desktop}; }, [desktop] { return desktop; }};
+    // Full-size sprites and effects, the heaviest case, as this bench has always measured.
+    parts.make_particle_images = [] {
+      settings::UI_SCALE = 1.0;
+      make_real_particle_images();
+    };
+    parts.make_pose = [this] {
+      try {
+        return std::make_unique<Pose>();
+      } catch (const std::exception& e) {
+        pose_error = e.what();
+        return std::make_unique<Pose>(nullptr);
+      }
+    };
+    parts.make_play_scene = [this](media::Surface& screen, Pose& pose, media::Clock& clock, int w,
+                                   int h) -> std::unique_ptr<PlayScene> {
+      auto made = std::make_unique<PlaySceneOf<DwarfAttackGame>>(screen, pose, clock, w, h);
+      scene = &made->scene();
+      return made;
+    };
     std::ostringstream quiet;
     auto* old = std::cout.rdbuf(quiet.rdbuf());
-    camera = std::make_unique<Camera>(kW, kH, platform);
+    game = std::make_unique<Game>(std::move(parts));
+    // The welcome screen's end, handed over by one pass, switches the game to play.
+    media::event::Event finished;
+    finished.type = WELCOME_SCREEN_FINISHED;
+    media::event::post(finished);
+    game->run_pass();
     std::cout.rdbuf(old);
-    try {
-      pose = std::make_unique<Pose>();
-    } catch (const std::exception& e) {
-      pose_error = e.what();
-      pose = std::make_unique<Pose>(nullptr);
-    }
-    scene = std::make_unique<DwarfAttackGame>(*screen, *pose, clock, kW, kH);
+    if (game->game_state != GameState::PLAYING || !scene) throw std::runtime_error("the game did not start playing");
+    screen = game->screen;
+    camera = game->camera.get();
+    pose = game->pose.get();
     frame = *camera->get_frame();
     for (int i = 0; i < 5; ++i) pose->update(frame.rgb, kW, kH);  // settle into tracking
   }
-  ~PassRig() {
-    scene.reset();
-    pose.reset();
-    camera.reset();
-    media::quit();
-  }
+  ~PassRig() { game->cleanup(); }
 
   // Brings the group back to the mix; sprites that left or finished are replaced.
   void top_up() {
@@ -162,12 +183,12 @@ struct PassRig {
     scene->dwarfs.add(s);
   }
 
-  media::Surface* screen = nullptr;
-  std::unique_ptr<Camera> camera;
-  std::unique_ptr<Pose> pose;
+  std::unique_ptr<Game> game;
   std::string pose_error;
-  media::Clock clock;
-  std::unique_ptr<DwarfAttackGame> scene;
+  DwarfAttackGame* scene = nullptr;
+  media::Surface* screen = nullptr;
+  Camera* camera = nullptr;
+  Pose* pose = nullptr;
   CameraFrame frame;
 };
 
@@ -189,21 +210,12 @@ void BM_PlayPass(benchmark::State& state) {
     state.PauseTiming();
     r.top_up();
     state.ResumeTiming();
-    const auto events = media::event::get();
-    r.scene->handle_events(events);
-    auto frame = r.camera->get_frame();
-    r.pose->update(frame->rgb, kW, kH);
-    if (r.pose->pose_found) r.pose->draw_landmarks(frame->bgr);
-    const media::Surface background =
-        media::Surface::wrap_bgr(frame->bgr.data, frame->bgr.cols, frame->bgr.rows, static_cast<int>(frame->bgr.step));
-    r.screen->blit(background, 0, 0);
-    r.clock.tick();
-    r.scene->update();
-    r.scene->draw();
-    media::display::flip();
+    r.game->run_pass();
   }
   state.counters["pose_found"] = r.pose->pose_found;
   state.counters["sprites"] = static_cast<double>(r.scene->dwarfs.size());
+  state.counters["peak_GFLOPs"] = bench::fma_peak_flops() / 1e9;
+  bench::report_limit_ratio(state, kTrackedFrameFlops, "x_tracked_limit");
 }
 
 void BM_FramePrep(benchmark::State& state) {

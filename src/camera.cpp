@@ -1,5 +1,6 @@
 #include "camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <iostream>
@@ -8,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include <opencv2/imgproc.hpp>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/videoio.hpp>
 
 namespace {
@@ -47,6 +48,9 @@ Camera::Camera(std::optional<int> screen_width, std::optional<int> screen_height
     : platform_(std::move(platform)), screen_width_(screen_width), screen_height_(screen_height) {
   ensure_camera_permission();
   cap_ = open_camera();
+  // OpenCV's worker pool costs more than it saves on pictures of a camera
+  // frame's size: its threads' start-up and hand-offs outweigh the split work.
+  cv::setNumThreads(0);
   cam_w_ = reported_side(cap_->get(cv::CAP_PROP_FRAME_WIDTH), "CAP_PROP_FRAME_WIDTH");
   cam_h_ = reported_side(cap_->get(cv::CAP_PROP_FRAME_HEIGHT), "CAP_PROP_FRAME_HEIGHT");
   // Some drivers report no size until the first frames; assume the size we asked for.
@@ -54,8 +58,7 @@ Camera::Camera(std::optional<int> screen_width, std::optional<int> screen_height
     cam_w_ = 1280;
     cam_h_ = 720;
   }
-  crop_w_ = cam_w_;
-  crop_h_ = cam_h_;
+  set_crop(cv::Size(cam_w_, cam_h_));
   if (has_target(screen_width_, screen_height_)) {
     set_target_size(*screen_width_, *screen_height_);
   }
@@ -165,44 +168,43 @@ void Camera::set_target_size(int screen_width, int screen_height) {
   }
   screen_width_ = screen_width;
   screen_height_ = screen_height;
-  const double screen_ratio = static_cast<double>(screen_width) / screen_height;
-  const double cam_ratio = static_cast<double>(cam_w_) / cam_h_;
+  set_crop(cv::Size(cam_w_, cam_h_));
+}
+
+void Camera::set_crop(cv::Size frame) {
+  crop_from_ = frame;
+  if (!has_target(screen_width_, screen_height_)) {
+    crop_ = cv::Rect(0, 0, frame.width, frame.height);
+    return;
+  }
+  const double screen_ratio = static_cast<double>(*screen_width_) / *screen_height_;
+  const double cam_ratio = static_cast<double>(frame.width) / frame.height;
+  // A side is never cut below one pixel: a sliver of a frame still fills the screen.
   if (screen_ratio > cam_ratio) {
     // The screen is wider: cut rows at the top and bottom.
-    const int new_cam_h = static_cast<int>(cam_w_ / screen_ratio);
-    crop_x_ = 0;
-    crop_y_ = static_cast<int>(std::floor((cam_h_ - new_cam_h) / 2.0));
-    crop_w_ = cam_w_;
-    crop_h_ = new_cam_h;
+    const int new_cam_h = std::max(1, static_cast<int>(frame.width / screen_ratio));
+    crop_ = cv::Rect(0, static_cast<int>(std::floor((frame.height - new_cam_h) / 2.0)), frame.width, new_cam_h);
   } else {
-    const int new_cam_w = static_cast<int>(cam_h_ * screen_ratio);
-    crop_x_ = static_cast<int>(std::floor((cam_w_ - new_cam_w) / 2.0));
-    crop_y_ = 0;
-    crop_w_ = new_cam_w;
-    crop_h_ = cam_h_;
+    const int new_cam_w = std::max(1, static_cast<int>(frame.height * screen_ratio));
+    crop_ = cv::Rect(static_cast<int>(std::floor((frame.width - new_cam_w) / 2.0)), 0, new_cam_w, frame.height);
   }
 }
 
 std::optional<CameraFrame> Camera::get_frame() {
-  // The read frame and the mirrored crop are scratch buffers kept between calls:
-  // fresh multi-megabyte buffers every frame cost page faults. The two pictures
-  // handed out are always new.
+  // The read frame and the two pictures are kept between calls: fresh
+  // multi-megabyte buffers every frame cost page faults. A picture that a caller
+  // still holds is never written again; it gets a new one instead.
   if (!cap_ || !cap_->read(frame_) || frame_.empty()) return std::nullopt;
-  // The crop comes from the reported size; a smaller frame must not push it outside.
-  const cv::Rect crop =
-      cv::Rect(crop_x_, crop_y_, crop_w_, crop_h_) & cv::Rect(0, 0, frame_.cols, frame_.rows);
-  if (crop.empty()) return std::nullopt;
-  CameraFrame out;
-  const bool scale = has_target(screen_width_, screen_height_) &&
-                     crop.size() != cv::Size(*screen_width_, *screen_height_);
-  if (scale) {
-    cv::flip(frame_(crop), mirrored_, 1);
-    cv::resize(mirrored_, out.bgr, cv::Size(*screen_width_, *screen_height_), 0, 0, cv::INTER_LINEAR);
-  } else {
-    cv::flip(frame_(crop), out.bgr, 1);
+  // Each frame is cropped by its own size: a device may deliver another size than
+  // it reported, or change size on the way.
+  if (frame_.size() != crop_from_) set_crop(frame_.size());
+  for (cv::Mat* picture : {&bgr_, &rgb_}) {
+    if (picture->u && picture->u->refcount > 1) picture->release();
   }
-  cv::cvtColor(out.bgr, out.rgb, cv::COLOR_BGR2RGB);
-  return out;
+  const cv::Size size = has_target(screen_width_, screen_height_) ? cv::Size(*screen_width_, *screen_height_)
+                                                                  : crop_.size();
+  scaler_.run(frame_(crop_), size, bgr_, rgb_);
+  return CameraFrame{bgr_, rgb_};
 }
 
 void Camera::release() {

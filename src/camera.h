@@ -10,6 +10,7 @@
 #include "capture_device.h"
 #include "error_trace.h"
 #include "host_system.h"
+#include "mirror_scaler.h"
 
 // Base exception for camera-related errors.
 class CameraError : public TracedError {
@@ -39,14 +40,15 @@ struct CameraPlatform {
 };
 
 // One delivered frame: the BGR picture and a separate RGB copy, so drawing into
-// one leaves the other untouched.
+// one leaves the other untouched. Neither changes while it is held.
 struct CameraFrame {
   cv::Mat bgr;
   cv::Mat rgb;
 };
 
 // The webcam: opened at construction, delivers cropped, mirrored frames of the
-// target size.
+// target size. The crop is centred and cut to the target's aspect ratio, from
+// each frame's own size.
 class Camera {
  public:
   // Throws CameraPermissionError or CameraAccessError when the camera cannot be used.
@@ -56,7 +58,8 @@ class Camera {
   Camera(const Camera&) = delete;
   Camera& operator=(const Camera&) = delete;
 
-  // Both sizes must be greater than 0. Recomputes the centred crop.
+  // Both sizes must be greater than 0. Recomputes the centred crop for the
+  // reported frame size.
   void set_target_size(int screen_width, int screen_height);
   // None when the device delivers no frame.
   std::optional<CameraFrame> get_frame();
@@ -70,25 +73,27 @@ class Camera {
   std::optional<int> screen_height() const { return screen_height_; }
   int cam_w() const { return cam_w_; }
   int cam_h() const { return cam_h_; }
-  int crop_x() const { return crop_x_; }
-  int crop_y() const { return crop_y_; }
-  int crop_w() const { return crop_w_; }
-  int crop_h() const { return crop_h_; }
+  // The crop of the last frame (before the first, of the reported size).
+  int crop_x() const { return crop_.x; }
+  int crop_y() const { return crop_.y; }
+  int crop_w() const { return crop_.width; }
+  int crop_h() const { return crop_.height; }
 
  private:
   void ensure_camera_permission();
   std::unique_ptr<CaptureDevice> open_camera();
+  void set_crop(cv::Size frame);
 
   CameraPlatform platform_;
   std::optional<int> screen_width_;
   std::optional<int> screen_height_;
   std::unique_ptr<CaptureDevice> cap_;
-  cv::Mat frame_;     // scratch: the last read frame
-  cv::Mat mirrored_;  // scratch: the mirrored crop before scaling
+  cv::Mat frame_;  // scratch: the last read frame
+  cv::Mat bgr_;    // the last pictures handed out, reused once nobody holds them
+  cv::Mat rgb_;
+  MirrorScaler scaler_;
   int cam_w_ = 0;
   int cam_h_ = 0;
-  int crop_x_ = 0;
-  int crop_y_ = 0;
-  int crop_w_ = 0;
-  int crop_h_ = 0;
+  cv::Size crop_from_;  // the frame size crop_ was computed for
+  cv::Rect crop_;
 };

@@ -21,6 +21,9 @@ struct LogicalSizePreset {
   std::optional<double> ui_scale;  // none: follows the height
 };
 
+// Real time, not game ticks, so a replay's driven clock stays where it is.
+constexpr int FRAMELESS_WAIT_MS = 16;
+
 // Order decides a tie.
 const LogicalSizePreset LOGICAL_SIZE_PRESETS[] = {
     {"16:9", 1280, 720, 0.75},
@@ -154,6 +157,9 @@ void Game::run_pass() {
   std::optional<CameraFrame> frame = camera->get_frame();
   if (!frame) {
     std::cout << "Ignoring empty camera frame." << std::endl;
+    // A camera that stopped delivering would have the loop spin a core. Wait
+    // about a frame instead, ended at once by any event such as Escape.
+    parts_.wait_for_events(FRAMELESS_WAIT_MS);
     return;
   }
   pose->update(frame->rgb, SCREEN_WIDTH, SCREEN_HEIGHT);

@@ -8,6 +8,7 @@
 #include "camera_error_screen.h"
 #include "game_wiring.h"
 #include "media/display.h"
+#include "media/event.h"
 #include "media/clock.h"
 #include "media/surface.h"
 #include "play_scene.h"
@@ -43,6 +44,9 @@ struct GameParts {
   PlaySceneFactory make_play_scene = real_play_scene_factory();
   std::function<void()> present = media::display::flip;  // shows the finished frame
   std::function<void()> after_pass;  // called after every pass, framed or not (replay harness)
+  // Waits up to the given real milliseconds for an event; used when the camera
+  // gave no frame.
+  std::function<bool(int)> wait_for_events = media::event::wait;
 };
 
 // The application: start-up, main loop and clean-up.
@@ -58,6 +62,8 @@ class Game {
 
   // One pass per displayed frame until the window is closed or Escape pressed.
   void run();
+  // One pass of that loop: events, camera frame, tracking, drawing and present.
+  void run_pass();
   // Closes the tracker, releases the camera, shuts the media layer down. Again: no effect.
   void cleanup();
 
@@ -76,7 +82,6 @@ class Game {
  private:
   void open_camera();
   void handle_events(const std::vector<media::event::Event>& events);
-  void run_pass();
 
   GameParts parts_;
 };

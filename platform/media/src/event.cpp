@@ -1,5 +1,6 @@
 #include "media/event.h"
 
+#include <optional>
 #include <unordered_map>
 
 #include "internal.h"
@@ -11,6 +12,10 @@ namespace {
 // SDL user event carries in data1. Owned here until the event is read.
 std::unordered_map<std::uintptr_t, std::map<std::string, std::any>> payloads;
 std::uintptr_t next_id = 1;
+// An event that wait() took off SDL's queue; it comes first at the next get().
+// (SDL 2.26 cannot wait without taking one: a wait with no event to fill in
+// leaves a marker that hides the queue from the next poll.)
+std::optional<SDL_Event> waited;
 
 Event translate(const SDL_Event& raw) {
   Event e;
@@ -33,6 +38,10 @@ std::vector<Event> get() {
   detail::fire_timers();
   SDL_PumpEvents();
   std::vector<Event> out;
+  if (waited) {
+    out.push_back(translate(*waited));
+    waited.reset();
+  }
   SDL_Event raw;
   while (SDL_PollEvent(&raw) == 1) out.push_back(translate(raw));
   return out;
@@ -69,6 +78,7 @@ void post(Event event) {
 }
 
 void clear() {
+  waited.reset();
   if (!SDL_WasInit(SDL_INIT_EVENTS)) {
     payloads.clear();
     return;
@@ -76,6 +86,15 @@ void clear() {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   payloads.clear();
+}
+
+bool wait(int timeout_ms) {
+  detail::require_init("event::wait");
+  if (waited) return true;
+  SDL_Event raw;
+  if (SDL_WaitEventTimeout(&raw, timeout_ms) != 1) return false;
+  waited = raw;
+  return true;
 }
 
 }  // namespace media::event

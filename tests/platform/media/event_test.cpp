@@ -1,5 +1,6 @@
 #include "media/event.h"
 
+#include <chrono>
 #include <memory>
 
 #include "media_fixture.h"
@@ -133,7 +134,24 @@ TEST_F(MediaTest, ClockReportsFramesPerSecond) {
   EXPECT_EQ(clock.tick(), 40u);
 }
 
+// The wait is real time: it ends at once for a queued event (and leaves it
+// queued), else after its timeout, and never moves a driven clock.
+TEST_F(MediaTest, WaitEndsForAnEventAndLeavesItQueued) {
+  mtime::use_manual_ticks(100);
+  EXPECT_FALSE(event::wait(15));
+  event::post(of_type(SPAWN));
+  event::post(of_type(event::QUIT));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(event::wait(60000));
+  EXPECT_TRUE(event::wait(60000));  // still pending
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(types(event::get()), (std::vector<std::uint32_t>{SPAWN, event::QUIT}));
+  EXPECT_FALSE(event::wait(0));
+  EXPECT_EQ(mtime::get_ticks(), 100u);
+}
+
 TEST(EventLifeTest, EventsNeedTheLayer) {
+  EXPECT_THROW(event::wait(0), media::MediaError);
   EXPECT_THROW(event::get(), media::MediaError);
   media::init();
   media::init();  // again: no effect

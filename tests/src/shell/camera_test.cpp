@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
 #include "shell_fixture.h"
@@ -128,16 +129,61 @@ TEST(CameraFrame, MirroredScaledAndSeparateRgb) {
   EXPECT_EQ(frame->rgb.size(), cv::Size(8, 4));
 }
 
-TEST(CameraFrame, SmallerFrameThanReportedIsClippedNotOverrun) {
-  auto camera = camera_reporting(1280, 720, [](cv::Mat& frame, int) {
-    frame = cv::Mat(480, 640, CV_8UC3, cv::Scalar(1, 2, 3));
+// Each frame is cropped by its own size, whatever the device reported: another
+// size shows the centred region, and a sliver of a frame still fills the screen.
+TEST(CameraFrame, CropFollowsEachFrameSize) {
+  struct FrameCase {
+    cv::Size size;
+    cv::Rect crop;  // for a 1280x720 screen
+  };
+  const FrameCase frames[] = {
+      {{1280, 720}, {0, 0, 1280, 720}},  // as reported
+      {{640, 480}, {0, 60, 640, 360}},   {{1280, 800}, {0, 40, 1280, 720}},
+      {{1920, 1080}, {0, 0, 1920, 1080}}, {{480, 640}, {0, 185, 480, 270}},
+      {{1, 1}, {0, 0, 1, 1}},            {{1, 5}, {0, 2, 1, 1}},
+      {{5, 1}, {2, 0, 1, 1}},            {{3, 1}, {1, 0, 1, 1}},
+      {{1280, 720}, {0, 0, 1280, 720}},  // and back
+  };
+  auto delivered = std::make_shared<cv::Mat>();
+  auto next = std::make_shared<std::size_t>(0);
+  cv::RNG rng(17);
+  auto camera = camera_reporting(1280, 720, [&, delivered, next](cv::Mat& frame, int n) {
+    const cv::Size size = n == 1 ? cv::Size(1280, 720) : frames[(*next)++].size;
+    frame.create(size, CV_8UC3);
+    rng.fill(frame, cv::RNG::UNIFORM, 0, 256);
+    *delivered = frame.clone();
     return true;
   });
-  camera->set_target_size(1280, 800);  // crop x 64..1216 reaches past the 640 columns
-  auto frame = camera->get_frame();
-  ASSERT_TRUE(frame);
-  EXPECT_EQ(frame->bgr.size(), cv::Size(1280, 800));
-  EXPECT_EQ(frame->bgr.at<cv::Vec3b>(400, 640), cv::Vec3b(1, 2, 3));
+  camera->set_target_size(1280, 720);
+  for (const auto& f : frames) {
+    SCOPED_TRACE(std::to_string(f.size.width) + "x" + std::to_string(f.size.height));
+    auto frame = camera->get_frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(cv::Rect(camera->crop_x(), camera->crop_y(), camera->crop_w(), camera->crop_h()), f.crop);
+    cv::Mat mirrored, want_bgr, want_rgb;
+    cv::flip((*delivered)(f.crop), mirrored, 1);
+    cv::resize(mirrored, want_bgr, cv::Size(1280, 720), 0, 0, cv::INTER_LINEAR);
+    cv::cvtColor(want_bgr, want_rgb, cv::COLOR_BGR2RGB);
+    EXPECT_EQ(cv::norm(frame->bgr, want_bgr, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(frame->rgb, want_rgb, cv::NORM_INF), 0);
+  }
+}
+
+// Pictures are reused between frames, but never one that a caller still holds.
+TEST(CameraFrame, HeldFrameIsNeverOverwritten) {
+  auto camera = camera_reporting(4, 2, [](cv::Mat& frame, int n) {
+    frame = cv::Mat(2, 4, CV_8UC3, cv::Scalar(n, n, n));
+    return true;
+  });
+  camera->set_target_size(8, 4);
+  const auto held = camera->get_frame();  // read 2
+  camera->get_frame();                    // read 3, dropped at once
+  const auto next = camera->get_frame();  // read 4
+  ASSERT_TRUE(held && next);
+  EXPECT_EQ(held->bgr.at<cv::Vec3b>(3, 7), cv::Vec3b(2, 2, 2));
+  EXPECT_EQ(held->rgb.at<cv::Vec3b>(0, 0), cv::Vec3b(2, 2, 2));
+  EXPECT_EQ(next->bgr.at<cv::Vec3b>(3, 7), cv::Vec3b(4, 4, 4));
+  EXPECT_EQ(next->rgb.at<cv::Vec3b>(0, 0), cv::Vec3b(4, 4, 4));
 }
 
 TEST(CameraFrame, FailedReadGivesNothingAndPrintsNothing) {

@@ -237,6 +237,36 @@ TEST_F(GameTest, CameraWithoutFramesStillAnswersEscape) {
   game.cleanup();
 }
 
+// A camera that delivers a few frames and then nothing: each pass without a
+// frame waits about a frame time for events, in real time, so the loop neither
+// spins a core nor moves a driven clock, and Escape still ends it.
+TEST_F(GameTest, CameraThatStopsWaitsAboutAFramePerPass) {
+  media::time::use_manual_ticks(1000);
+  GameParts p = parts({{true, {}}, {true, {}}, {true, {}}, {false, {}}, {false, {}}, {false, {ESCAPE()}}});
+  std::vector<int> waits;
+  std::vector<bool> woken;
+  p.wait_for_events = [&](int ms) {
+    waits.push_back(ms);
+    woken.push_back(media::event::wait(ms));
+    return woken.back();
+  };
+  Game game(std::move(p));
+  testing::internal::CaptureStdout();
+  game.run();
+  const auto out = lines_of(testing::internal::GetCapturedStdout());
+  EXPECT_FALSE(game.running);
+  EXPECT_EQ(presents, 4);  // three frames, then the welcome pass that reads Escape
+  EXPECT_EQ(std::count(out.begin(), out.end(), "Ignoring empty camera frame."), 3);
+  ASSERT_EQ(waits.size(), 3u);  // one per pass without a frame, none otherwise
+  for (int ms : waits) {
+    EXPECT_GE(ms, 10);
+    EXPECT_LE(ms, 30);
+  }
+  EXPECT_THAT(woken, ElementsAre(false, false, true));  // Escape ended the last wait
+  EXPECT_EQ(media::time::get_ticks(), 1000u);
+  game.cleanup();
+}
+
 TEST_F(GameTest, CleanupTwiceHasNoFurtherEffect) {
   Game game(parts({}));
   testing::internal::CaptureStdout();

@@ -41,5 +41,8 @@ std::vector<Event> get();
 void post(Event event);
 // Empties the queue.
 void clear();
+// Blocks until an event is pending or `timeout_ms` real milliseconds have passed,
+// whatever the tick source; the events stay queued. True when one is pending.
+bool wait(int timeout_ms);
 
 }  // namespace media::event
