@@ -8,7 +8,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${1:-$ROOT/build-clang}"
 JOBS="${JOBS:-$(nproc)}"
 
-"$ROOT/scripts/install_deps.sh"
+"$ROOT/scripts/install_deps.sh" --tests
 "$ROOT/scripts/apt_install_missing.sh" clang-14
 CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
