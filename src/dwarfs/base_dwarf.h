@@ -10,8 +10,8 @@
 class BaseDwarf : public HitableMixin {
  public:
   static constexpr double PUNCH_FORCE_MULTIPLIER = 0.5;
-  // The shared hit sound: loaded by the first dwarf or bomb built and kept for
-  // the whole run. The holder is never destroyed, so the sound never outlives
+  // The shared hit sound: taken from the asset store by the first dwarf or bomb
+  // built and kept for the whole run. The holder is never destroyed, so the sound never outlives
   // the media layer's own tables during exit.
   static std::unique_ptr<media::Sound>& hit_sound();
 

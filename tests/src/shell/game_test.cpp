@@ -1,6 +1,7 @@
 #include "game.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 using shell_test::DeviceLog;
 using shell_test::DeviceSpec;
 using shell_test::lines_of;
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -142,7 +144,7 @@ class GameTest : public ::testing::Test {
     return p;
   }
 
-  shell_test::WelcomeAssets assets;
+  test_support::FixtureAssets assets;
   std::shared_ptr<DeviceLog> devices = std::make_shared<DeviceLog>();
   SceneLog scene;
   std::pair<int, int> scene_size;
@@ -288,16 +290,36 @@ TEST_F(GameTest, NormalEndCleansUpWithStatusZero) {
   EXPECT_FALSE(media::is_initialized());
 }
 
-TEST_F(GameTest, MissingAssetDuringStartUpPrintsItsTraceWithoutCleanup) {
+// Every file is read at start-up: each bad one is named once, with its reason,
+// before the pose tracker or the welcome screen is made.
+TEST_F(GameTest, BadAssetsStopStartUpNamingEachFileWithoutCleanup) {
   std::filesystem::remove(assets.assets() / "pose.png");
+  std::filesystem::remove(assets.assets() / "dwarf.mp3");
+  std::ofstream(assets.assets() / "rock.png", std::ios::trunc) << "not a picture";
+  test_support::write_png_header(assets.assets() / "unicorn_dwarf.png", 20000, 20000);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   const int status = run_program([&] { return std::make_unique<Game>(parts({})); });
-  testing::internal::GetCapturedStdout();
-  const std::string err = testing::internal::GetCapturedStderr();
+  const auto out = lines_of(testing::internal::GetCapturedStdout());
+  const auto err = lines_of(testing::internal::GetCapturedStderr());
   EXPECT_EQ(status, 1);
-  EXPECT_THAT(err, HasSubstr("MediaError: IMG_Load("));
-  EXPECT_THAT(err, HasSubstr("pose.png"));
+  EXPECT_EQ(out.back(), "Screen size: 1280x720 (ui_scale=0.75)");
+  // The reasons of the first three are the media layer's own words.
+  const std::pair<const char*, const char*> named[] = {
+      {"pose.png", ""},
+      {"dwarf.mp3", ""},
+      {"rock.png", ""},
+      {"unicorn_dwarf.png", "20000x20000 pixels, more than 8192 on a side"},
+  };
+  for (const auto& [file, reason] : named) {
+    const std::string path = (assets.assets() / file).string();
+    EXPECT_EQ(std::count_if(err.begin(), err.end(),
+                            [&](const std::string& line) { return line.find(path + ":") != std::string::npos; }),
+              1)
+        << file;
+    EXPECT_THAT(err, Contains(AllOf(HasSubstr(path + ": "), HasSubstr(reason)))) << file;
+  }
+  EXPECT_THAT(err, Contains(HasSubstr("AssetError: ")));
   EXPECT_TRUE(media::is_initialized());  // no clean-up ran
 }
 
