@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "effects/rainbow_trail.h"
 #include "media/event.h"
 #include "media/life.h"
 #include "media/time.h"
@@ -321,6 +322,26 @@ TEST_F(GameTest, BadAssetsStopStartUpNamingEachFileWithoutCleanup) {
   }
   EXPECT_THAT(err, Contains(HasSubstr("AssetError: ")));
   EXPECT_TRUE(media::is_initialized());  // no clean-up ran
+}
+
+// The optional squeaks are read at start-up too: one that does not load is
+// reported there and left out, and the game goes on.
+TEST_F(GameTest, UnloadableSqueakIsReportedAtStartUp) {
+  RainbowTrail::sounds().reset();
+  std::filesystem::remove(assets.assets() / "rainbow-squeek3.mp3");
+  testing::internal::CaptureStdout();
+  Game game(parts({}));
+  const auto out = lines_of(testing::internal::GetCapturedStdout());
+  const auto warning = std::find_if(out.begin(), out.end(), [](const std::string& line) {
+    return line.rfind("Warning: Could not load sound file " + get_asset_path("rainbow-squeek3.mp3") +
+                          ". Error: ",
+                      0) == 0;
+  });
+  ASSERT_NE(warning, out.end());
+  EXPECT_LT(warning, std::find(out.begin(), out.end(), "Initializing pose detector"));
+  ASSERT_TRUE(RainbowTrail::sounds());
+  EXPECT_EQ(RainbowTrail::sounds()->size(), 13u);
+  game.cleanup();
 }
 
 TEST_F(GameTest, NoCameraShowsTheAccessPageWhichEndsTheProcess) {
