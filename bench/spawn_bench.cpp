@@ -23,6 +23,8 @@
 
 // Builds against the code before the asset store as well, for before/after runs.
 #if __has_include("asset_store.h")
+#include "asset_store.h"
+#include "effects/rainbow_trail.h"
 #include "game_wiring.h"
 #define WOBBLIX_HAVE_ASSET_STORE 1
 #endif
@@ -87,16 +89,32 @@ void BM_TurnToStone(benchmark::State& state) {
   media::time::use_manual_ticks(100000);
   for (auto _ : state) {
     state.PauseTiming();
+    sprite::LayeredGroup group;  // only a dwarf in play turns
     auto d = std::make_shared<RockDwarf>(kW, kH);
+    group.add(d);
     d->rect.set_center(kW / 2, kH / 2);
-    d->life = 5;
     state.ResumeTiming();
     d->hit(0, 0, nullptr);
-    benchmark::DoNotOptimize(d->is_rock);
+    if (!d->is_rock) state.SkipWithError("the dwarf did not turn");
   }
   media::time::use_real_ticks();
 }
-BENCHMARK(BM_TurnToStone)->Unit(benchmark::kMillisecond);
+// Each iteration builds a dwarf outside the timing, so the count is fixed.
+BENCHMARK(BM_TurnToStone)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+#ifdef WOBBLIX_HAVE_ASSET_STORE
+// What the store adds to start-up: every file read and decoded, the sprite
+// sizes made, the squeak set read.
+void BM_LoadGameAssets(benchmark::State& state) {
+  if (!set_up(state, 0.75)) return;
+  for (auto _ : state) {
+    AssetStore::shared().clear();
+    RainbowTrail::sounds().reset();
+    load_real_assets();
+  }
+}
+BENCHMARK(BM_LoadGameAssets)->Unit(benchmark::kMillisecond);
+#endif
 
 // Resident growth with N jokers alive at UI scale 1.0 after each has turned
 // through every angle.
