@@ -3,10 +3,10 @@
 #include <memory>
 #include <utility>
 
+#include "asset_store.h"
 #include "dwarfs/bomb.h"
 #include "effects/explosion.h"
 #include "media/time.h"
-#include "asset_store.h"
 
 ExplodingDwarf::ExplodingDwarf(int screen_width, int screen_height)
     : BaseDwarf(screen_width, screen_height, "assets/exploding_dwarf.png"),

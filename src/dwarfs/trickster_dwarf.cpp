@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "asset_store.h"
 #include "effects/teleport_effect.h"
 #include "media/time.h"
 #include "random.h"
-#include "asset_store.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "dwarfs/unicorn_dwarf.h"
 
+#include "asset_store.h"
 #include "effects/rainbow_trail.h"
 #include "random.h"
-#include "asset_store.h"
 
 UnicornDwarf::UnicornDwarf(int screen_width, int screen_height)
     : BaseDwarf(screen_width, screen_height, "assets/unicorn_dwarf.png"),
