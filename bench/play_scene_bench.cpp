@@ -17,6 +17,7 @@ constexpr int kW = 1280;
 constexpr int kH = 720;
 
 void BM_PlayFrame(benchmark::State& state) {
+  test_support::init_media();
   test_support::FixtureAssets assets;
   media::time::use_manual_ticks(20000);
   random_gen::seed(1);
@@ -52,6 +53,7 @@ void BM_PlayFrame(benchmark::State& state) {
 BENCHMARK(BM_PlayFrame)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
 void BM_SpawnDwarf(benchmark::State& state) {
+  test_support::init_media();
   test_support::FixtureAssets assets;
   for (auto _ : state) {
     benchmark::DoNotOptimize(std::make_shared<Dwarf2>(kW, kH));

@@ -1,14 +1,18 @@
 #include "base_entity.h"
 
-#include "media/transform.h"
 #include "settings.h"
-#include "utils.h"
+
+int BaseEntity::sprite_side() { return static_cast<int>(200 * settings::UI_SCALE); }
+
+SharedPicture BaseEntity::sprite_picture(const std::string& image_path) {
+  AssetStore& store = AssetStore::shared();
+  const int side = sprite_side();
+  return store.smoothscaled(store.picture(image_path), side, side);
+}
 
 BaseEntity::BaseEntity(int screen_width_, int screen_height_, const std::string& image_path)
     : screen_width(screen_width_), screen_height(screen_height_) {
-  media::Surface original = media::Surface::load(get_asset_path(image_path));
-  const int base_size = static_cast<int>(200 * settings::UI_SCALE);
-  image = media::transform::smoothscale(original, base_size, base_size);
+  image = sprite_picture(image_path)->copy();
   rect = image.get_rect();
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "asset_store.h"
 #include "error_trace.h"
 #include "media/display.h"
 #include "media/life.h"
@@ -102,6 +103,9 @@ Game::Game(GameParts parts) : parts_(std::move(parts)) {
   camera->set_target_size(SCREEN_WIDTH, SCREEN_HEIGHT);
 
   if (parts_.make_particle_images) parts_.make_particle_images();
+  // Every file is read here, so a bad one stops the game before it starts and
+  // no spawn waits on a decoder.
+  if (parts_.load_assets) parts_.load_assets();
 
   std::cout << "Initializing pose detector" << std::endl;
   pose = parts_.make_pose();
@@ -188,5 +192,6 @@ void Game::cleanup() {
   // Scenes hold fonts and sounds that must go before their modules do.
   current_game.reset();
   welcome_screen.reset();
+  AssetStore::shared().clear();
   media::quit();
 }

@@ -1,7 +1,35 @@
 #include "game_wiring.h"
 
+#include <string>
+#include <vector>
+
+#include "asset_store.h"
 #include "dwarf_attack_game.h"
+#include "dwarfs/dwarfs.h"
+#include "effects/rainbow_trail.h"
 #include "particle_generator.h"
+#include "welcome_screen.h"
+
+namespace {
+
+const std::vector<std::string> KIND_PICTURES = {
+    "assets/dwarf2.png",          "assets/bouncy_dwarf.png",    "assets/exploding_dwarf.png",
+    "assets/joker_dwarf.png",     "assets/rock_dwarf.png",      "assets/shrinking_dwarf.png",
+    "assets/trickster_dwarf.png", "assets/unicorn_dwarf.png",   "assets/bomb.png",
+};
+
+const std::vector<std::string> OTHER_PICTURES = {"assets/rock.png", "assets/pose.png"};
+
+const std::vector<std::string> SOUNDS = {
+    "assets/welcome.mp3",           "assets/dwarf.mp3",
+    "assets/bomb-explosion.mp3",    "assets/bouncy_dwarf-bounce.mp3",
+    "assets/exploding_dwarf-explosion.mp3", "assets/joker_dwarf-laught.mp3",
+    "assets/rock-punch.mp3",        "assets/rock-destroy.mp3",
+    "assets/trickster_dwarf-teleport.mp3",  "assets/unicorn_dwarf-snort.mp3",
+    "assets/unicorn_dwarf-whinny1.mp3",     "assets/unicorn_dwarf-whinny2.mp3",
+};
+
+}  // namespace
 
 PlaySceneFactory real_play_scene_factory() {
   return [](media::Surface& screen, Pose& pose, media::Clock& clock, int screen_width,
@@ -15,4 +43,17 @@ void make_real_particle_images() {
   create_particle_image();
   create_teleport_particle_image();
   create_dust_particle_image(32);
+}
+
+void load_real_assets() {
+  AssetStore& store = AssetStore::shared();
+  std::vector<std::string> pictures = KIND_PICTURES;
+  pictures.insert(pictures.end(), OTHER_PICTURES.begin(), OTHER_PICTURES.end());
+  store.load(pictures, SOUNDS);
+  // The sizes each user asks for, made by the users' own rules.
+  for (const auto& name : KIND_PICTURES) BaseEntity::sprite_picture(name);
+  Bomb::bomb_picture();
+  RockDwarf::stone_picture(BaseEntity::sprite_side(), BaseEntity::sprite_side());
+  WelcomeScreen::outline_picture();
+  RainbowTrail::load_sounds();
 }

@@ -7,3 +7,7 @@
 PlaySceneFactory real_play_scene_factory();
 // Draws the shared particle images once, after the window is open.
 void make_real_particle_images();
+// Reads and decodes every picture and sound of the game once, after the window
+// is open and the UI scale is known, and makes the sizes the sprites draw, so
+// no spawn touches a file. Throws AssetError naming every file it cannot use.
+void load_real_assets();

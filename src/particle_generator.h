@@ -1,11 +1,12 @@
 #pragma once
-#include "media/surface.h"
+#include "replaceable_picture.h"
 
 // The three pictures every particle burst scales and tints. Empty until their
-// maker runs; a maker that runs again replaces its picture.
-inline media::Surface EXPLOSION_PARTICLE_IMAGE;
-inline media::Surface TELEPORT_PARTICLE_IMAGE;
-inline media::Surface DUST_PARTICLE_IMAGE;
+// maker runs; a maker that runs again replaces its picture, and every burst
+// draws the new one from its next frame on.
+inline ReplaceablePicture EXPLOSION_PARTICLE_IMAGE;
+inline ReplaceablePicture TELEPORT_PARTICLE_IMAGE;
+inline ReplaceablePicture DUST_PARTICLE_IMAGE;
 
 // Soft white disc, 2*radius square, centred on pixel (radius, radius).
 void create_particle_image(int radius = 20);

@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "media/time.h"
-#include "media/transform.h"
 #include "settings.h"
 #include "utils.h"
 
@@ -63,20 +62,27 @@ WelcomeScreen::WelcomeScreen(media::Surface& screen_)
       large_font(get_asset_path("assets/font.ttf"), static_cast<int>(288 * settings::UI_SCALE)),
       medium_font(get_asset_path("assets/font.ttf"), static_cast<int>(104 * settings::UI_SCALE)),
       text("WOBBLIX!"),
-      // The letters' clocks start before the sound loads, as the flight is timed
-      // from construction.
-      welcome_sound((setup_letters(), get_asset_path("assets/welcome.mp3"))) {
+      welcome_sound(AssetStore::shared().sound("assets/welcome.mp3")) {
+  // The flight is timed from construction; the sound was decoded at start-up,
+  // so taking it first costs the letters nothing.
+  setup_letters();
   const double scale = settings::UI_SCALE;
   const int outline_width = std::max(2, static_cast<int>(2 * scale));
   instruction_text = render_text_with_outline(medium_font, INSTRUCTION, INSTRUCTION_COLOR,
                                               INSTRUCTION_OUTLINE, outline_width);
-  media::Surface loaded = media::Surface::load(get_asset_path("assets/pose.png"));
-  pose_image = media::transform::smoothscale(loaded, static_cast<int>(loaded.width() * scale),
-                                             static_cast<int>(loaded.height() * scale));
+  pose_image = outline_picture()->copy();
   pose_image.set_alpha(128);
   pose_image_rect = pose_image.get_rect_center(screen_width / 2.0, screen_height / 1.8);
   instruction_text_rect =
       instruction_text.get_rect_center(pose_image_rect.centerx(), pose_image_rect.centery());
+}
+
+SharedPicture WelcomeScreen::outline_picture() {
+  AssetStore& store = AssetStore::shared();
+  const SharedPicture loaded = store.picture("assets/pose.png");
+  const double scale = settings::UI_SCALE;
+  return store.smoothscaled(loaded, static_cast<int>(loaded->width() * scale),
+                            static_cast<int>(loaded->height() * scale));
 }
 
 void WelcomeScreen::setup_letters() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "asset_store.h"
 #include "media/event.h"
 #include "media/font.h"
 #include "media/rect.h"
@@ -52,8 +53,12 @@ class WelcomeScreen {
  public:
   static constexpr int LETTERS_DURATION_MS = 4000;
 
-  // Reads UI_SCALE; loads font.ttf, welcome.mp3 and pose.png from the assets.
+  // Reads UI_SCALE; loads font.ttf and takes welcome.mp3 and pose.png from the
+  // asset store.
   explicit WelcomeScreen(media::Surface& screen);
+
+  // The body outline pose.png scaled by UI_SCALE, before its alpha is set.
+  static SharedPicture outline_picture();
 
   void setup_letters();
   void start();

@@ -1,6 +1,6 @@
 #include "dwarfs/base_dwarf.h"
 
-#include "utils.h"
+#include "asset_store.h"
 
 std::unique_ptr<media::Sound>& BaseDwarf::hit_sound() {
   static auto* holder = new std::unique_ptr<media::Sound>();
@@ -12,7 +12,7 @@ BaseDwarf::BaseDwarf(int screen_width, int screen_height, const std::string& ima
   _layer = 1;
   auto& shared_sound = hit_sound();
   if (!shared_sound) {
-    shared_sound = std::make_unique<media::Sound>(get_asset_path("assets/dwarf.mp3"));
+    shared_sound = std::make_unique<media::Sound>(AssetStore::shared().sound("assets/dwarf.mp3"));
   }
 }
 

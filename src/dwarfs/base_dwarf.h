@@ -10,9 +10,9 @@
 class BaseDwarf : public HitableMixin {
  public:
   static constexpr double PUNCH_FORCE_MULTIPLIER = 0.5;
-  // The shared hit sound: loaded by the first dwarf or bomb built and kept for
-  // the whole run. The holder is never destroyed, so the sound never outlives
-  // the media layer's own tables during exit.
+  // The shared hit sound: taken from the asset store by the first dwarf or
+  // bomb built and kept for the whole run. The holder is never destroyed, so
+  // the sound never outlives the media layer's own tables during exit.
   static std::unique_ptr<media::Sound>& hit_sound();
 
   BaseDwarf(int screen_width, int screen_height, const std::string& image_path);

@@ -3,21 +3,24 @@
 #include <memory>
 
 #include "effects/explosion.h"
-#include "media/transform.h"
 #include "random.h"
 #include "settings.h"
-#include "utils.h"
+
+SharedPicture Bomb::bomb_picture() {
+  const int size = static_cast<int>(100 * settings::UI_SCALE);
+  // Scaled from the sprite-sized picture, not the file, as its pixels show.
+  return AssetStore::shared().smoothscaled(sprite_picture("assets/bomb.png"), size, size);
+}
 
 Bomb::Bomb(int screen_width, int screen_height)
     : BaseDwarf(screen_width, screen_height, "assets/bomb.png") {
-  const int size = static_cast<int>(100 * settings::UI_SCALE);
-  image = media::transform::smoothscale(image, size, size);
+  image = bomb_picture()->copy();
   rect = image.get_rect();
   // The fall speed ignores the speed multiplier.
   speed_y = static_cast<double>(random_gen::randint(3, 6));
   speed_x = 0.0;
   play_hit_sound = false;
-  explosion_sound.emplace(get_asset_path("assets/bomb-explosion.mp3"));
+  explosion_sound.emplace(AssetStore::shared().sound("assets/bomb-explosion.mp3"));
 }
 
 void Bomb::hit(double, double, sprite::LayeredGroup* group) { explode(group); }

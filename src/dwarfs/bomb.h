@@ -10,6 +10,9 @@ class Bomb : public BaseDwarf {
   // Placed at (0, 0); the thrower moves it into place.
   Bomb(int screen_width, int screen_height);
 
+  // The bomb's picture: the sprite picture scaled again to 100 x UI_SCALE.
+  static SharedPicture bomb_picture();
+
   bool can_be_hit() override { return true; }
   void hit(double punch_vx, double punch_vy, sprite::LayeredGroup* group = nullptr) override;
   // Falls; gone without a sound once its top passes the bottom edge.

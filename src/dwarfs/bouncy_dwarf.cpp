@@ -1,10 +1,10 @@
 #include "dwarfs/bouncy_dwarf.h"
 
-#include "utils.h"
+#include "asset_store.h"
 
 BouncyDwarf::BouncyDwarf(int screen_width, int screen_height)
     : BaseDwarf(screen_width, screen_height, "assets/bouncy_dwarf.png"),
-      bounce_sound(get_asset_path("assets/bouncy_dwarf-bounce.mp3")) {
+      bounce_sound(AssetStore::shared().sound("assets/bouncy_dwarf-bounce.mp3")) {
   life = 3;
 }
 

@@ -3,14 +3,14 @@
 #include <memory>
 #include <utility>
 
+#include "asset_store.h"
 #include "dwarfs/bomb.h"
 #include "effects/explosion.h"
 #include "media/time.h"
-#include "utils.h"
 
 ExplodingDwarf::ExplodingDwarf(int screen_width, int screen_height)
     : BaseDwarf(screen_width, screen_height, "assets/exploding_dwarf.png"),
-      explosion_sound(get_asset_path("assets/exploding_dwarf-explosion.mp3")) {
+      explosion_sound(AssetStore::shared().sound("assets/exploding_dwarf-explosion.mp3")) {
   play_hit_sound = false;
 }
 

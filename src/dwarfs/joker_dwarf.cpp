@@ -3,19 +3,25 @@
 #include <cmath>
 #include <numbers>
 
+#include "asset_store.h"
 #include "media/time.h"
-#include "media/transform.h"
-#include "utils.h"
 
+// The start angle comes from the clock so jokers do not all loop alike.
+double JokerDwarf::start_angle() {
+  return static_cast<double>(media::time::get_ticks() % 360) * std::numbers::pi / 180.0;
+}
+
+// Members are built in the order they are declared (the compiler warns when
+// this list differs), so the clock is read before the laugh is taken.
 JokerDwarf::JokerDwarf(int screen_width, int screen_height)
     : BaseDwarf(screen_width, screen_height, "assets/joker_dwarf.png"),
+      spiral_angle(start_angle()),
+      original_image(image.copy()),
       // The asset's name is spelled so.
-      laugh_sound(get_asset_path("assets/joker_dwarf-laught.mp3")) {
+      laugh_sound(AssetStore::shared().sound("assets/joker_dwarf-laught.mp3")),
+      turn_source_(sprite_picture("assets/joker_dwarf.png")) {
   speed_x *= speed_boost;
   speed_y *= speed_boost;
-  // The start angle comes from the clock so jokers do not all loop alike.
-  spiral_angle = static_cast<double>(media::time::get_ticks() % 360) * std::numbers::pi / 180.0;
-  original_image = image.copy();
 }
 
 void JokerDwarf::update(const sprite::UpdateArgs& args) {
@@ -34,7 +40,7 @@ void JokerDwarf::update(const sprite::UpdateArgs& args) {
 
   rotation_angle = (rotation_angle + rotation_speed) % 360;
   const auto [cx, cy] = rect.center();
-  image = rotated_picture(rotation_angle).copy();
+  image = AssetStore::shared().turned_pictures().get(turn_source_, rotation_angle).copy();
   rect = image.get_rect_center(cx, cy);
 
   const bool current_offscreen = is_offscreen();
@@ -43,10 +49,4 @@ void JokerDwarf::update(const sprite::UpdateArgs& args) {
     _played_appear_sound = true;
   }
   _was_offscreen = current_offscreen;
-}
-
-const media::Surface& JokerDwarf::rotated_picture(int degrees) {
-  auto [it, inserted] = rotated_pictures_.try_emplace(degrees);
-  if (inserted) it->second = media::transform::rotate(original_image, degrees);
-  return it->second;
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include <map>
 #include <utility>
 
 #include "dwarfs/base_dwarf.h"
@@ -26,16 +25,16 @@ class JokerDwarf : public BaseDwarf {
   std::pair<double, double> _prev_offset{0.0, 0.0};
   int rotation_angle = 0;  // degrees
   int rotation_speed = 5;
-  // Every turned picture is made from this, so turning never blurs it further.
+  // Every turned picture shows this, so turning never blurs it further.
   media::Surface original_image;
   media::Sound laugh_sound;
   bool _played_appear_sound = false;
   bool _was_offscreen = true;
 
  private:
-  // The turned picture at a whole-degree angle, made once and then reused:
-  // the spin steps through a handful of angles over and over.
-  const media::Surface& rotated_picture(int degrees);
+  static double start_angle();
 
-  std::map<int, media::Surface> rotated_pictures_;
+  // The store's picture that original_image copies: turned pictures are made
+  // from it once, for every joker, as the spin steps through the same angles.
+  SharedPicture turn_source_;
 };

@@ -5,13 +5,16 @@
 
 #include "effects/dust_effect.h"
 #include "media/time.h"
-#include "media/transform.h"
-#include "utils.h"
+
+SharedPicture RockDwarf::stone_picture(int width, int height) {
+  AssetStore& store = AssetStore::shared();
+  return store.scaled(store.picture("assets/rock.png"), width, height);
+}
 
 RockDwarf::RockDwarf(int screen_width, int screen_height)
     : BaseDwarf(screen_width, screen_height, "assets/rock_dwarf.png"),
-      rock_punch_sound(get_asset_path("assets/rock-punch.mp3")),
-      rock_destroy_sound(get_asset_path("assets/rock-destroy.mp3")) {
+      rock_punch_sound(AssetStore::shared().sound("assets/rock-punch.mp3")),
+      rock_destroy_sound(AssetStore::shared().sound("assets/rock-destroy.mp3")) {
   life = 5;
 }
 
@@ -30,8 +33,8 @@ void RockDwarf::hit(double punch_vx, double punch_vy, sprite::LayeredGroup* grou
       rect.top() >= SAFE_MARGIN && rect.bottom() <= screen_height - SAFE_MARGIN;
   if (alive() && is_in_safe_area) {
     is_rock = true;
-    rock_image = media::Surface::load(get_asset_path("assets/rock.png"));
-    image = media::transform::scale(rock_image, rect.width(), rect.height());
+    rock_image = AssetStore::shared().picture("assets/rock.png");
+    image = stone_picture(rect.width(), rect.height())->copy();
     speed_x = 0.0;
     speed_y = 0.0;
   }

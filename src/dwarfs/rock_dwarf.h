@@ -12,6 +12,9 @@ class RockDwarf : public BaseDwarf {
 
   RockDwarf(int screen_width, int screen_height);
 
+  // The stone picture plainly scaled to the dwarf's size.
+  static SharedPicture stone_picture(int width, int height);
+
   bool can_be_hit() override;
   void hit(double punch_vx, double punch_vy, sprite::LayeredGroup* group = nullptr) override;
   // A stone neither moves nor leaves for being off screen.
@@ -21,8 +24,8 @@ class RockDwarf : public BaseDwarf {
   bool is_rock = false;
   media::Sound rock_punch_sound;
   media::Sound rock_destroy_sound;
-  // Loaded only when this dwarf turns.
-  media::Surface rock_image;
+  // Taken from the asset store only when this dwarf turns.
+  SharedPicture rock_image;
 
  private:
   void hit_stone(sprite::LayeredGroup* group);

@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "asset_store.h"
 #include "effects/teleport_effect.h"
 #include "media/time.h"
 #include "random.h"
-#include "utils.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TricksterDwarf::TricksterDwarf(int screen_width, int screen_height)
     : BaseDwarf(screen_width, screen_height, "assets/trickster_dwarf.png"),
       teleport_cooldown(draw_cooldown()),
       last_teleport(media::time::get_ticks()),
-      teleport_sound(get_asset_path("assets/trickster_dwarf-teleport.mp3")) {}
+      teleport_sound(AssetStore::shared().sound("assets/trickster_dwarf-teleport.mp3")) {}
 
 void TricksterDwarf::update(const sprite::UpdateArgs& args) {
   if (!is_teleporting) BaseDwarf::update();

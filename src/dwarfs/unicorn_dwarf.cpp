@@ -1,15 +1,15 @@
 #include "dwarfs/unicorn_dwarf.h"
 
+#include "asset_store.h"
 #include "effects/rainbow_trail.h"
 #include "random.h"
-#include "utils.h"
 
 UnicornDwarf::UnicornDwarf(int screen_width, int screen_height)
     : BaseDwarf(screen_width, screen_height, "assets/unicorn_dwarf.png"),
-      snort_sound(get_asset_path("assets/unicorn_dwarf-snort.mp3")) {
+      snort_sound(AssetStore::shared().sound("assets/unicorn_dwarf-snort.mp3")) {
   snort_sound.play();
-  whinny_sounds.emplace_back(get_asset_path("assets/unicorn_dwarf-whinny1.mp3"));
-  whinny_sounds.emplace_back(get_asset_path("assets/unicorn_dwarf-whinny2.mp3"));
+  whinny_sounds.push_back(AssetStore::shared().sound("assets/unicorn_dwarf-whinny1.mp3"));
+  whinny_sounds.push_back(AssetStore::shared().sound("assets/unicorn_dwarf-whinny2.mp3"));
 }
 
 media::Vec2 UnicornDwarf::center_vec() const {

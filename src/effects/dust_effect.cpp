@@ -42,6 +42,10 @@ void DustEffect::create_particles() {
 }
 
 void DustEffect::update(const sprite::UpdateArgs&) {
+  if (pictures_source_ != DUST_PARTICLE_IMAGE.identity()) {
+    pictures_.clear();
+    pictures_source_ = DUST_PARTICLE_IMAGE.identity();
+  }
   particle_steps::play_frame(particles, image, kDamping, kShrink,
                              [&](const Particle& p, int r) -> const media::Surface& {
                                // Whole-picture alpha only acts at the blit, so one scaled copy

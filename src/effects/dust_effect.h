@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@ class DustEffect : public HittableSprite {
   int max_radius = 0;
 
  private:
-  // Kept for the whole puff: a radius is scaled once, not once per frame.
+  // Kept while the shared dust picture stays the same one: a radius is scaled
+  // once, not once per frame, and a replaced picture shows on the next frame.
   FramePictureCache pictures_;
+  std::uint64_t pictures_source_ = 0;  // identity of the picture they were made from
 };

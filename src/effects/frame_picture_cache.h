@@ -8,8 +8,8 @@
 // Scaled particle pictures keyed by whole radius and tint. Particles of a
 // burst share a few radii and (being of one age) one tint, so one copy per key
 // replaces a fresh copy per particle. Owners whose copies change with age
-// clear it every frame, so a replaced shared picture shows from the next frame
-// on; owners whose copies do not keep it for the life of the burst.
+// clear it every frame; owners whose copies do not keep it until the shared
+// picture is replaced. Either way a replaced picture shows from the next frame.
 class FramePictureCache {
  public:
   void clear() { pictures_.clear(); }

@@ -1,7 +1,8 @@
 #pragma once
-// Shared by the play tests: the media layer brought up once per test program
-// (dummy drivers, a real mixer) and a throw-away assets folder holding
-// generated pictures, silent sounds and a font.
+// Shared by the shell and play tests: a throw-away assets folder holding every
+// file of the game (generated pictures, silent sounds, a font), and for the
+// play tests the media layer brought up once per test program (dummy drivers,
+// a real mixer).
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "media/life.h"
 #include "media/sound.h"
+#include "asset_store.h"
 #include "media/time.h"
 #include "particle_generator.h"
 #include "utils.h"
@@ -31,7 +33,7 @@ inline void init_media() {
     media::mixer::set_num_channels(16);
     create_particle_image();
     create_teleport_particle_image();
-    create_dust_particle_image();
+    create_dust_particle_image(32);  // the game's size
     return true;
   }();
   (void)done;
@@ -62,6 +64,26 @@ inline void write_picture(const std::filesystem::path& path, int width, int heig
   if (!cv::imwrite(path.string(), img)) throw std::runtime_error("imwrite(" + path.string() + ")");
 }
 
+// The start of a PNG whose header claims `width` x `height` pixels, with no
+// picture data after it: what the asset store must refuse before decoding.
+inline void write_png_header(const std::filesystem::path& path, std::uint32_t width,
+                             std::uint32_t height) {
+  std::ofstream out(path, std::ios::binary);
+  out.write("\x89PNG\r\n\x1a\n", 8);
+  auto u32 = [&](std::uint32_t v) {
+    const char be[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                        static_cast<char>(v >> 8), static_cast<char>(v)};
+    out.write(be, 4);
+  };
+  u32(13);
+  out.write("IHDR", 4);
+  u32(width);
+  u32(height);
+  out.write("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+  u32(0);                                   // checksum, never read that far
+  if (!out) throw std::runtime_error("write(" + path.string() + ")");
+}
+
 // Silent 8-bit mono WAV. The mixer tells formats by their content, so the
 // game's .mp3 names can hold it.
 inline void write_sound(const std::filesystem::path& path, int milliseconds) {
@@ -87,27 +109,29 @@ inline void write_sound(const std::filesystem::path& path, int milliseconds) {
   if (!out) throw std::runtime_error("write(" + path.string() + ")");
 }
 
-// A temporary folder whose `assets` holds every picture and sound of the play
-// kinds (pictures square unless rewritten) and a TrueType font; the asset path
-// points at it while the object lives.
+// A temporary folder whose `assets` holds every picture and sound of the game
+// (sprite pictures 64 x 64 unless rewritten, the body outline 200 x 400) and a
+// TrueType font; the asset path points at it while the object lives. Needs no
+// media layer; the asset store is emptied when it goes, so no test sees
+// another's files.
 class FixtureAssets {
  public:
   static constexpr int kSoundMs = 3000;  // long enough to still play when checked
 
   FixtureAssets() {
-    init_media();
     static std::mt19937_64 names(std::random_device{}());
-    root_ = std::filesystem::temp_directory_path() / ("wobblix-play-" + std::to_string(names()));
+    root_ = std::filesystem::temp_directory_path() / ("wobblix-assets-" + std::to_string(names()));
     std::filesystem::create_directories(assets());
     int i = 0;
     for (const char* name :
          {"dwarf2.png", "bomb.png", "bouncy_dwarf.png", "joker_dwarf.png", "shrinking_dwarf.png",
           "rock_dwarf.png", "rock.png", "trickster_dwarf.png", "exploding_dwarf.png",
-          "unicorn_dwarf.png", "pose.png"}) {
+          "unicorn_dwarf.png"}) {
       const cv::Scalar bgr((i * 97) % 256, (80 + i * 53) % 256, (200 + i * 31) % 256);
       write_picture(assets() / name, 64, 64, bgr);
       ++i;
     }
+    write_picture(assets() / "pose.png", 200, 400, cv::Scalar(40, 160, 40));
     for (const char* name :
          {"dwarf.mp3", "bomb-explosion.mp3", "bouncy_dwarf-bounce.mp3", "joker_dwarf-laught.mp3",
           "rock-punch.mp3", "rock-destroy.mp3", "trickster_dwarf-teleport.mp3",
@@ -123,7 +147,8 @@ class FixtureAssets {
   }
 
   ~FixtureAssets() {
-    stop_all_channels();
+    if (media::mixer::is_open()) stop_all_channels();
+    AssetStore::shared().clear();
     set_asset_base_dir("");
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);

@@ -13,6 +13,8 @@ namespace test_support {
 
 class PlayStateTest : public ::testing::Test {
  protected:
+  PlayStateTest() { init_media(); }
+
   void SetUp() override {
     media::time::use_manual_ticks(10000);
     saved_multiplier_ = MovableMixin::speed_multiplier;

@@ -14,6 +14,8 @@
 #include <exception>
 #include <string>
 
+#include "asset_store.h"
+#include "game_wiring.h"
 #include "media/life.h"
 #include "media/transform.h"
 #include "particle_generator.h"
@@ -54,7 +56,8 @@ int run(int argc, char** argv) {
   settings::UI_SCALE = 1.0;
   create_particle_image();
   create_teleport_particle_image();
-  create_dust_particle_image();
+  create_dust_particle_image(32);
+  load_real_assets();
   random_gen::seed(seed);
 
   media::Surface photo;
@@ -88,6 +91,7 @@ int run(int argc, char** argv) {
   }
   std::printf("%d frames, %zu of %zu kinds spawned, %zu hit, score %d\n", play.frames,
               play.spawned.size(), ALL_DWARFS.size(), play.hit.size(), play.scene().score);
+  AssetStore::shared().clear();
   media::quit();
   return saved && play.hit.size() == ALL_DWARFS.size() ? 0 : 1;
 }

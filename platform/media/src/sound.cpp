@@ -125,6 +125,12 @@ Sound& Sound::operator=(Sound&& other) noexcept {
   return *this;
 }
 
+Sound Sound::share() const {
+  Sound other;
+  other.chunk_ = chunk_;
+  return other;
+}
+
 std::optional<Channel> Sound::play() const {
   if (!chunk_ || !mixer::is_open()) return std::nullopt;
   reap();

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "play_fixture.h"
 #include "replay_run_fixture.h"
 
 using namespace replay_test;
@@ -22,32 +23,23 @@ std::string shell_arg(const fs::path& p) { return "'" + p.string() + "'"; }
 
 }  // namespace
 
-TEST(ReplayBadInput, MissingDwarfPictureFailsWhenThatKindFirstSpawns) {
-  if (!have_model()) GTEST_SKIP() << "no pose model bundle in the build (scripts/fetch_model.sh)";
+// Every file is read at start-up, so a kind's missing picture stops the run
+// before the welcome screen instead of at that kind's first spawn, and an
+// oversized picture is refused without being decoded.
+TEST(ReplayBadInput, BadPicturesStopStartUpBeforeTheWelcomeScreen) {
   TempDir work;
   const fs::path assets = copy_assets(work / "base");
   fs::remove(assets / "unicorn_dwarf.png");
-  const RunResult run = run_replay(shell_arg(write_walking_man(work / "clip")) +
-                                       " --loop --frames 3000 --fixed-step 100 --seed 1 --desktop 1920x1080"
-                                       " --assets-from " + shell_arg(work / "base") + " --log " + shell_arg(work / "log.jsonl"),
+  test_support::write_png_header(assets / "pose.png", 20000, 20000);
+  const RunResult run = run_replay(shell_arg(kCyclist) + " --frames 3000 --fixed-step 100 --seed 1 --desktop 1920x1080"
+                                       " --assets-from " + shell_arg(work / "base"),
                                    work);
   EXPECT_EQ(run.status, 1) << run.err;
-  ASSERT_FALSE(run.out.empty());
-  EXPECT_THAT(run.out.back(), HasSubstr((assets / "unicorn_dwarf.png").string()));
-  EXPECT_EQ(run.err, "") << "the message line only, no trace";
-
-  // The run got into play and died on a spawn pass, before any unicorn showed.
-  const auto log = read_log(work / "log.jsonl");
-  ASSERT_FALSE(log.empty());
-  const PassLine& last = log.back();
-  EXPECT_EQ(last.state, "PLAYING");
-  long long switch_tick = -1;
-  for (const auto& p : log) {
-    if (switch_tick < 0 && p.state == "PLAYING") switch_tick = p.tick;
-    EXPECT_EQ(p.kinds.count("UnicornDwarf"), 0u);
-  }
-  EXPECT_EQ((last.tick + 100 - switch_tick) % 1000, 0) << "died at tick " << last.tick + 100;
-  EXPECT_GT(last.tick, switch_tick);
+  EXPECT_EQ(count_lines(run.out, "Starting welcome screen"), 0);
+  EXPECT_EQ(count_lines(run.out, "Initializing pose detector"), 0);
+  EXPECT_THAT(run.err, HasSubstr((assets / "unicorn_dwarf.png").string() + ": "));
+  EXPECT_THAT(run.err, HasSubstr((assets / "pose.png").string() +
+                                 ": the picture is 20000x20000 pixels, more than 8192 on a side"));
 }
 
 TEST(ReplayBadInput, BrokenModelBundleEndsStartUpWithATrace) {

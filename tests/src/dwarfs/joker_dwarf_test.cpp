@@ -1,8 +1,12 @@
 #include <cmath>
 #include <numbers>
 
+#include <vector>
+
+#include "asset_store.h"
 #include "kind_test_support.h"
 #include "media/transform.h"
+#include "turned_picture_cache.h"
 
 namespace {
 
@@ -112,6 +116,41 @@ TEST_F(JokerDwarfTest, SecondLapShowsTheSameTurnedPixels) {
       }
     }
   }
+}
+
+// However many jokers spin, one set of turned pictures serves them all.
+TEST_F(JokerDwarfTest, JokersShareOneTurnPerAngle) {
+  TurnedPictureCache& turns = AssetStore::shared().turned_pictures();
+  turns.clear();
+  std::vector<std::shared_ptr<JokerDwarf>> jokers;
+  for (int i = 0; i < 8; ++i) jokers.push_back(std::make_shared<JokerDwarf>(kW, kH));
+  for (int frame = 0; frame < 72; ++frame) {
+    for (auto& joker : jokers) {
+      place(*joker, 500, 300);
+      joker->update();
+    }
+  }
+  EXPECT_EQ(turns.size(), 72u);
+}
+
+TEST(TurnedPictureCache, StaysWithinItsBudgetAndRemakesWhatItDropped) {
+  auto source = std::make_shared<const media::Surface>(media::Surface::create(40, 20));
+  const auto quarter = media::transform::rotate(*source, 90).size();
+  const auto one_turn = static_cast<std::size_t>(quarter.first * quarter.second * 4);
+  TurnedPictureCache cache(2 * one_turn);
+  cache.get(source, 90);
+  cache.get(source, 270);
+  cache.get(source, 90);   // now the most recently used
+  cache.get(source, -90);  // over the budget: 270 goes
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_LE(cache.bytes(), 2 * one_turn);
+  EXPECT_EQ(cache.get(source, 90).size(), quarter);  // still held
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_EQ(cache.get(source, 270).size(), quarter);  // made again
+  // A single picture over the whole budget is still handed out.
+  TurnedPictureCache tiny(1);
+  EXPECT_EQ(tiny.get(source, 90).size(), quarter);
+  EXPECT_EQ(tiny.size(), 1u);
 }
 
 TEST_F(JokerDwarfTest, TurnedPictureKeepsTheCentre) {

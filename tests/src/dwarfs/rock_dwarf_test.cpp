@@ -50,11 +50,11 @@ TEST_F(RockDwarfTest, TurnsToStoneOnlyInsideTheSafeAreaInclusive) {
       EXPECT_EQ(d->speed_x, 0.0) << c.name;
       EXPECT_EQ(d->speed_y, 0.0) << c.name;
       EXPECT_EQ(d->image.size(), d->rect.size()) << c.name;
-      EXPECT_FALSE(d->rock_image.empty());
+      EXPECT_TRUE(d->rock_image);
     } else {
       EXPECT_EQ(d->speed_x, 7.0) << c.name;
       EXPECT_EQ(d->speed_y, -1.0) << c.name;
-      EXPECT_TRUE(d->rock_image.empty());
+      EXPECT_FALSE(d->rock_image);
     }
   }
 }

@@ -1,6 +1,7 @@
 // One frame of a burst: ageing, shrinking, tint, placement and removal.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "effects/dust_effect.h"
@@ -160,13 +161,31 @@ TEST_F(BurstTest, LastUpdateClearsThePictureAndLeavesTheGroupBeforeItIsDrawn) {
   EXPECT_TRUE(fully_transparent(explosion->image));
 }
 
-TEST_F(BurstTest, PictureIsReadWhenDrawingNotWhenBuilt) {
-  auto explosion = std::make_shared<Explosion>(kCenter);
-  const int R = explosion->max_radius;
-  explosion->particles = {still_particle(R, 30, 60, {255, 255, 100, 255}, {255, 69, 0, 0})};
-  EXPLOSION_PARTICLE_IMAGE = media::Surface::create(40, 40);  // a blank picture
-  explosion->update();
-  EXPECT_TRUE(fully_transparent(explosion->image));
+// Every burst reads its shared picture when it draws: one replaced by a blank
+// picture of the same size (so it may well sit at the freed one's address)
+// shows from the next frame, also in a dust puff that keeps its scaled copies.
+TEST_F(BurstTest, ReplacedSharedPictureShowsFromTheNextFrame) {
+  struct Kind {
+    const char* name;
+    ReplaceablePicture& shared;
+    std::function<std::shared_ptr<HittableSprite>()> make;
+  };
+  const Kind kinds[] = {
+      {"dust", DUST_PARTICLE_IMAGE, [] { return std::make_shared<DustEffect>(kCenter); }},
+      {"explosion", EXPLOSION_PARTICLE_IMAGE, [] { return std::make_shared<Explosion>(kCenter); }},
+      {"teleport", TELEPORT_PARTICLE_IMAGE,
+       [] { return std::make_shared<TeleportEffect>(kCenter, true); }},
+  };
+  for (const Kind& kind : kinds) {
+    SetUp();
+    std::shared_ptr<HittableSprite> burst = kind.make();
+    burst->update();
+    ASSERT_FALSE(fully_transparent(burst->image)) << kind.name;
+    const auto [w, h] = kind.shared.size();
+    kind.shared = media::Surface::create(w, h);
+    burst->update();
+    EXPECT_TRUE(fully_transparent(burst->image)) << kind.name;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "game.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "effects/rainbow_trail.h"
 #include "media/event.h"
 #include "media/life.h"
 #include "media/time.h"
@@ -15,6 +17,7 @@
 using shell_test::DeviceLog;
 using shell_test::DeviceSpec;
 using shell_test::lines_of;
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -142,7 +145,7 @@ class GameTest : public ::testing::Test {
     return p;
   }
 
-  shell_test::WelcomeAssets assets;
+  test_support::FixtureAssets assets;
   std::shared_ptr<DeviceLog> devices = std::make_shared<DeviceLog>();
   SceneLog scene;
   std::pair<int, int> scene_size;
@@ -318,24 +321,67 @@ TEST_F(GameTest, NormalEndCleansUpWithStatusZero) {
   EXPECT_FALSE(media::is_initialized());
 }
 
-TEST_F(GameTest, MissingAssetDuringStartUpPrintsItsTraceWithoutCleanup) {
+// Every file is read at start-up: each bad one is named once, with its reason,
+// before the pose tracker or the welcome screen is made.
+TEST_F(GameTest, BadAssetsStopStartUpNamingEachFileWithoutCleanup) {
   std::filesystem::remove(assets.assets() / "pose.png");
+  std::filesystem::remove(assets.assets() / "dwarf.mp3");
+  std::ofstream(assets.assets() / "rock.png", std::ios::trunc) << "not a picture";
+  test_support::write_png_header(assets.assets() / "unicorn_dwarf.png", 20000, 20000);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   const int status = run_program([&] { return std::make_unique<Game>(parts({})); });
-  testing::internal::GetCapturedStdout();
-  const std::string err = testing::internal::GetCapturedStderr();
+  const auto out = lines_of(testing::internal::GetCapturedStdout());
+  const auto err = lines_of(testing::internal::GetCapturedStderr());
   EXPECT_EQ(status, 1);
-  EXPECT_THAT(err, HasSubstr("MediaError: IMG_Load("));
-  EXPECT_THAT(err, HasSubstr("pose.png"));
-  // The chain of calls comes first and names the function that loaded the picture.
-  const auto calls = err.find("Trace (innermost call first):\n");
-  const auto loader = err.find("media::Surface::load(");
-  ASSERT_NE(calls, std::string::npos) << err;
-  ASSERT_NE(loader, std::string::npos) << err;
-  EXPECT_LT(calls, loader);
-  EXPECT_LT(loader, err.find("MediaError: IMG_Load("));
+  EXPECT_EQ(out.back(), "Screen size: 1280x720 (ui_scale=0.75)");
+  // The reasons of the first three are the media layer's own words.
+  const std::pair<const char*, const char*> named[] = {
+      {"pose.png", ""},
+      {"dwarf.mp3", ""},
+      {"rock.png", ""},
+      {"unicorn_dwarf.png", "20000x20000 pixels, more than 8192 on a side"},
+  };
+  for (const auto& [file, reason] : named) {
+    const std::string path = (assets.assets() / file).string();
+    EXPECT_EQ(std::count_if(err.begin(), err.end(),
+                            [&](const std::string& line) { return line.find(path + ":") != std::string::npos; }),
+              1)
+        << file;
+    EXPECT_THAT(err, Contains(AllOf(HasSubstr(path + ": "), HasSubstr(reason)))) << file;
+  }
+  EXPECT_THAT(err, Contains(HasSubstr("AssetError: ")));
+  // The chain of calls comes before the error, down to the start-up that read the files.
+  const auto line_of = [&](const std::string& text) {
+    return std::find_if(err.begin(), err.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }) -
+           err.begin();
+  };
+  const auto calls = line_of("Trace (innermost call first):");
+  const auto start_up = line_of("Game::Game(");
+  const auto error = line_of("AssetError: ");
+  EXPECT_LT(calls, start_up);
+  EXPECT_LT(start_up, error);
   EXPECT_TRUE(media::is_initialized());  // no clean-up ran
+}
+
+// The optional squeaks are read at start-up too: one that does not load is
+// reported there and left out, and the game goes on.
+TEST_F(GameTest, UnloadableSqueakIsReportedAtStartUp) {
+  RainbowTrail::sounds().reset();
+  std::filesystem::remove(assets.assets() / "rainbow-squeek3.mp3");
+  testing::internal::CaptureStdout();
+  Game game(parts({}));
+  const auto out = lines_of(testing::internal::GetCapturedStdout());
+  const auto warning = std::find_if(out.begin(), out.end(), [](const std::string& line) {
+    return line.rfind("Warning: Could not load sound file " + get_asset_path("rainbow-squeek3.mp3") +
+                          ". Error: ",
+                      0) == 0;
+  });
+  ASSERT_NE(warning, out.end());
+  EXPECT_LT(warning, std::find(out.begin(), out.end(), "Initializing pose detector"));
+  ASSERT_TRUE(RainbowTrail::sounds());
+  EXPECT_EQ(RainbowTrail::sounds()->size(), 13u);
+  game.cleanup();
 }
 
 TEST_F(GameTest, NoCameraShowsTheAccessPageWhichEndsTheProcess) {

@@ -1,10 +1,8 @@
 #pragma once
-// Shared by the shell tests: scripted capture devices and a throw-away assets
-// folder with the welcome screen's files.
-#include <filesystem>
+// Shared by the shell tests: scripted capture devices; the assets folder is
+// the play tests' FixtureAssets.
 #include <functional>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -98,32 +96,5 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
-
-// A temporary folder whose `assets` holds font.ttf, welcome.mp3 and pose.png;
-// the asset path points at it while the object lives.
-class WelcomeAssets {
- public:
-  WelcomeAssets() {
-    static std::mt19937_64 names(std::random_device{}());
-    root_ = std::filesystem::temp_directory_path() / ("wobblix-shell-" + std::to_string(names()));
-    std::filesystem::create_directories(root_ / "assets");
-    test_support::write_picture(root_ / "assets" / "pose.png", 200, 400, cv::Scalar(40, 160, 40));
-    test_support::write_sound(root_ / "assets" / "welcome.mp3", 300);
-    std::filesystem::copy_file(test_support::FixtureAssets::system_font(), root_ / "assets" / "font.ttf");
-    set_asset_base_dir(root_.string());
-  }
-  ~WelcomeAssets() {
-    set_asset_base_dir("");
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  WelcomeAssets(const WelcomeAssets&) = delete;
-  WelcomeAssets& operator=(const WelcomeAssets&) = delete;
-
-  std::filesystem::path assets() const { return root_ / "assets"; }
-
- private:
-  std::filesystem::path root_;
-};
 
 }  // namespace shell_test

@@ -41,7 +41,7 @@ class WelcomeScreenTest : public ::testing::Test {
     return count;
   }
 
-  shell_test::WelcomeAssets assets;
+  test_support::FixtureAssets assets;
   media::Surface screen;
 };
 

@@ -44,12 +44,19 @@ class Sound {
   Sound(const Sound&) = delete;
   Sound& operator=(const Sound&) = delete;
 
+  // Another sound on the same decoded samples, with a channel identity of its
+  // own (Channel::get_sound tells the two apart). The volume is the samples',
+  // so set_volume on one changes both.
+  Sound share() const;
+
   // Plays once on a free channel; none when every channel is busy (or no mixer).
   std::optional<Channel> play() const;
   double length_seconds() const;
   void set_volume(double volume);  // 0..1
 
  private:
+  Sound() = default;
+
   std::shared_ptr<Mix_Chunk> chunk_;
 };
 
