@@ -7,6 +7,7 @@
 #include <string>
 
 #include "media_fixture.h"
+#include "no_leak_check.h"
 
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
@@ -75,22 +76,9 @@ TEST_F(MediaTest, ZeroSizeMeansTheDisplaysOwn) {
 }
 
 #ifdef WOBBLIX_HAVE_XLIB
-// In the sanitizer build: the X libraries load and unload locale modules whose
-// few lasting allocations the leak checker cannot even name. Our own code's
-// leaks are checked by the tests under the dummy driver.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-
 namespace {
 
-struct NoLeakCheck {
-  NoLeakCheck() {
-    if (__lsan_disable) __lsan_disable();
-  }
-  ~NoLeakCheck() {
-    if (__lsan_enable) __lsan_enable();
-  }
-};
+using test_support::NoLeakCheck;
 
 // The X screen's pixels, read through libX11 loaded at run time (the tests do
 // not link against X).

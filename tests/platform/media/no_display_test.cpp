@@ -9,23 +9,11 @@
 #include "media/display.h"
 #include "media/error.h"
 #include "media/life.h"
-
-// In the sanitizer build: probing for a screen loads and unloads the X,
-// Wayland and DRM libraries, whose few lasting allocations the leak checker
-// cannot even name. Our own code's leaks are checked under the dummy driver.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
+#include "no_leak_check.h"
 
 namespace {
 
-struct NoLeakCheck {
-  NoLeakCheck() {
-    if (__lsan_disable) __lsan_disable();
-  }
-  ~NoLeakCheck() {
-    if (__lsan_enable) __lsan_enable();
-  }
-};
+using test_support::NoLeakCheck;
 
 // Sets (or, with nullopt, removes) environment variables; puts them back after.
 class ScopedEnv {
