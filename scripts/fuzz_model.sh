@@ -15,11 +15,10 @@ BUILD="$OUT/build"
 mkdir -p "$OUT/corpus" "$OUT/artifacts"
 # A clang build of its own with the sanitizers; only the fuzz target and its seed
 # writer are built, from the model runtime's own target.
-if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then
-  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" \
-    -DCMAKE_C_COMPILER="${FUZZ_CC:-clang-14}" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
-    -DWOBBLIX_SANITIZE=ON -DWOBBLIX_FUZZ=ON -DWOBBLIX_BUILD_TESTS=OFF -DWOBBLIX_BUILD_BENCH=OFF >/dev/null
-fi
+# Configured every time: a run stopped while configuring leaves no usable build.
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" \
+  -DCMAKE_C_COMPILER="${FUZZ_CC:-clang-14}" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
+  -DWOBBLIX_SANITIZE=ON -DWOBBLIX_FUZZ=ON -DWOBBLIX_BUILD_TESTS=OFF -DWOBBLIX_BUILD_BENCH=OFF >/dev/null
 echo "fuzz_model: building"
 cmake --build "$BUILD" -j"${FUZZ_JOBS:-4}" --target model_fuzzer model_fuzz_seeds >/dev/null
 
