@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -317,28 +318,29 @@ bool simd_fits(const Source& s) {
 
 void sample(const Job& job, bool simd) {
   const int block_w = std::min(kBlockPixels / std::min(kBlockRows, job.out_h), job.out_w);
-  std::array<int, kBlockPixels> X{}, Y{};
+  std::vector<int> X(static_cast<std::size_t>(job.out_w)), Y(X.size());
   const double* m = job.m;
-  for (int bx = 0; bx < job.out_w; bx += block_w) {
-    const int n = std::min(block_w, job.out_w - bx);
-    for (int y = 0; y < job.out_h; ++y) {
+  for (int y = 0; y < job.out_h; ++y) {
+    // Positions block by block, each from its block's first column; then the whole row.
+    for (int bx = 0; bx < job.out_w; bx += block_w) {
+      const int n = std::min(block_w, job.out_w - bx);
       const double X0 = m[0] * bx + m[1] * y + m[2];
       const double Y0 = m[3] * bx + m[4] * y + m[5];
       const double W0 = m[6] * bx + m[7] * y + m[8];
-      float* row = job.dst + (static_cast<std::ptrdiff_t>(y) * job.out_w + bx) * 3;
-      int x = 0;
 #ifdef WOBBLIX_CROP_AVX2
       if (simd) {
-        row_coords_avx2(m, X0, Y0, W0, n, X.data(), Y.data());
-        x = sample_row_avx2(job, X.data(), Y.data(), n, row);
-      } else {
-        row_coords_portable(m, X0, Y0, W0, 0, n, X.data(), Y.data());
+        row_coords_avx2(m, X0, Y0, W0, n, X.data() + bx, Y.data() + bx);
+        continue;
       }
-#else
-      row_coords_portable(m, X0, Y0, W0, 0, n, X.data(), Y.data());
 #endif
-      sample_row_portable(job, X.data() + x, Y.data() + x, n - x, row + static_cast<std::ptrdiff_t>(x) * 3);
+      row_coords_portable(m, X0, Y0, W0, 0, n, X.data() + bx, Y.data() + bx);
     }
+    float* row = job.dst + static_cast<std::ptrdiff_t>(y) * job.out_w * 3;
+    int x = 0;
+#ifdef WOBBLIX_CROP_AVX2
+    if (simd) x = sample_row_avx2(job, X.data(), Y.data(), job.out_w, row);
+#endif
+    sample_row_portable(job, X.data() + x, Y.data() + x, job.out_w - x, row + static_cast<std::ptrdiff_t>(x) * 3);
   }
 }
 
