@@ -134,7 +134,9 @@ void BM_DetectorOnly(benchmark::State& state) {
 }
 
 // The landmark stage's crop alone, for a region inside the frame, one over its edge
-// (the replicated border) and a rotated one; the second argument 1 forces the portable path.
+// (the replicated border) and a rotated one. The second argument picks the path: 0 the
+// fastest, 1 the portable sampler, 2 OpenCV's remap on our positions (what CPUs without
+// AVX2 run), on one thread as in the game.
 void BM_LandmarkCropOnly(benchmark::State& state) {
   const cv::Mat frame = camera_frame();
   if (frame.empty()) {
@@ -145,14 +147,19 @@ void BM_LandmarkCropOnly(benchmark::State& state) {
                             {1100.0f, 520.0f, 700.0f, 700.0f, 0.0f},
                             {640.0f, 360.0f, 500.0f, 500.0f, 0.6f}};
   const char* labels[] = {"inside", "over the edge", "rotated"};
+  const CropPath paths[] = {CropPath::Fastest, CropPath::Portable, CropPath::Remap};
+  const char* path_labels[] = {"", ", portable", ", OpenCV remap"};
   const auto which = static_cast<std::size_t>(state.range(0));
-  const CropPath path = state.range(1) ? CropPath::Portable : CropPath::Fastest;
-  state.SetLabel(std::string(labels[which]) + (state.range(1) ? ", portable" : ""));
+  const auto path = static_cast<std::size_t>(state.range(1));
+  state.SetLabel(std::string(labels[which]) + path_labels[path]);
+  const int threads_before = cv::getNumThreads();
+  cv::setNumThreads(0);
   std::vector<float> tensor(256 * 256 * 3);
   for (auto _ : state) {
-    roi_to_tensor(frame, cases[which], {256, 256}, cv::BORDER_REPLICATE, 0.0f, 1.0f, tensor, path);
+    roi_to_tensor(frame, cases[which], {256, 256}, cv::BORDER_REPLICATE, 0.0f, 1.0f, tensor, paths[path]);
     benchmark::DoNotOptimize(tensor.data());
   }
+  cv::setNumThreads(threads_before);
   bench::report_limit_ratio(state, crop_flops(256));
 }
 
@@ -161,4 +168,4 @@ void BM_LandmarkCropOnly(benchmark::State& state) {
 BENCHMARK(BM_TrackedFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DetectionFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DetectorOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LandmarkCropOnly)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LandmarkCropOnly)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define WOBBLIX_CROP_AVX2 1
 #endif
+
+#include <opencv2/imgproc.hpp>
 
 #include "landmarker/pose_landmarker.h"
 
@@ -18,21 +23,17 @@ namespace landmarker {
 
 namespace {
 
-// The sampler reproduces OpenCV's 8-bit bilinear warp bit for bit, so the models see
-// the same tensor as with warpAffine: coordinates in 1/1024 pixel, rounded to the
-// 1/32-pixel step, integer weights, the 8-bit result rounded before scaling.
-constexpr int kCoordBits = 10;
+// The sampler reproduces OpenCV's 8-bit bilinear warpPerspective bit for bit, the warp
+// the reference landmarker crops with: each output pixel's source position computed in
+// double from its column block's first column, rounded to the 1/32-pixel step, integer
+// weights, the 8-bit result rounded before scaling. The model is sensitive enough on
+// hard frames that warpAffine's coarser rounding shows in tracked landmarks.
 constexpr int kStepBits = 5;
 constexpr int kStep = 1 << kStepBits;
-constexpr int kRoundDelta = (1 << kCoordBits) / kStep / 2;
 constexpr int kWeightBits = 2 * kStepBits;
-// Keeps row start + column offset inside int for any matrix; far beyond any picture.
-constexpr double kCoordLimit = 1 << 29;
-constexpr int kChunk = 256;
-
-int fixed_coord(double v) {
-  return static_cast<int>(std::lrint(std::clamp(v * (1 << kCoordBits), -kCoordLimit, kCoordLimit)));
-}
+// warpPerspective maps blocks of up to 1024 pixels, at most 16 rows high.
+constexpr int kBlockPixels = 1024;
+constexpr int kBlockRows = 16;
 
 struct Source {
   const std::uint8_t* data;
@@ -43,7 +44,7 @@ struct Source {
 
 struct Job {
   Source src;
-  double m[6];
+  double m[9];
   float scale, offset;
   std::array<float, 256> value;  // scale * v + offset, rounded once as the FMA path does
   float* dst;
@@ -79,11 +80,30 @@ void sample_pixel(const Source& s, int X, int Y, const std::array<float, 256>& v
   }
 }
 
-void sample_row_portable(const Job& job, const int* adelta, const int* bdelta, int X0, int Y0, int x_begin, int x_end,
-                         float* out) {
-  for (int x = x_begin; x < x_end; ++x) {
-    const int X = (X0 + adelta[x - x_begin]) >> (kCoordBits - kStepBits);
-    const int Y = (Y0 + bdelta[x - x_begin]) >> (kCoordBits - kStepBits);
+// One coordinate as warpPerspective rounds it: clamped to int (a NaN lands on the
+// top), then to nearest, ties to even. Adding and taking away 1.5 * 2^52 rounds so
+// without a call into the maths library.
+int step_coord(double v) {
+  constexpr double kRound = 6755399441055744.0;
+  const double clamped = std::max(static_cast<double>(INT_MIN), std::min(static_cast<double>(INT_MAX), v));
+  return static_cast<int>((clamped + kRound) - kRound);
+}
+
+// The source position (1/32 pixel) of pixel x1 of a block row that starts at (X0, Y0, W0).
+void coord_at(const double* m, double X0, double Y0, double W0, int x1, int& X, int& Y) {
+  double w = W0 + m[6] * x1;
+  w = w != 0 ? kStep / w : 0;
+  X = step_coord((X0 + m[0] * x1) * w);
+  Y = step_coord((Y0 + m[3] * x1) * w);
+}
+
+void row_coords_portable(const double* m, double X0, double Y0, double W0, int begin, int n, int* X, int* Y) {
+  for (int x1 = begin; x1 < n; ++x1) coord_at(m, X0, Y0, W0, x1, X[x1], Y[x1]);
+}
+
+void sample_row_portable(const Job& job, const int* Xs, const int* Ys, int n, float* out) {
+  for (int x = 0; x < n; ++x) {
+    const int X = Xs[x], Y = Ys[x];
     float* o = out + static_cast<std::ptrdiff_t>(x) * 3;
     const int sx = X >> kStepBits, sy = Y >> kStepBits;
     const Source& s = job.src;
@@ -171,11 +191,31 @@ WOBBLIX_AVX2 inline __m256i load_taps(const std::uint8_t* p, const int* off) {
   return _mm256_setr_epi64x(t[0], t[1], t[2], t[3]);
 }
 
+// row_coords_portable four at a time, with the same operations in the same order.
+WOBBLIX_AVX2 void row_coords_avx2(const double* m, double X0, double Y0, double W0, int n, int* X, int* Y) {
+  const __m256d m0 = _mm256_set1_pd(m[0]), m3 = _mm256_set1_pd(m[3]), m6 = _mm256_set1_pd(m[6]);
+  const __m256d x0 = _mm256_set1_pd(X0), y0 = _mm256_set1_pd(Y0), w0 = _mm256_set1_pd(W0);
+  const __m256d step = _mm256_set1_pd(kStep), zero = _mm256_setzero_pd();
+  const __m256d lo = _mm256_set1_pd(INT_MIN), hi = _mm256_set1_pd(INT_MAX);
+  __m256d x1 = _mm256_setr_pd(0, 1, 2, 3);
+  const __m256d four = _mm256_set1_pd(4);
+  int i = 0;
+  for (; i + 4 <= n; i += 4, x1 = _mm256_add_pd(x1, four)) {
+    __m256d w = _mm256_add_pd(w0, _mm256_mul_pd(m6, x1));
+    w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(step, w));
+    // min/max with the value first: a NaN gives the bound, as std::min/std::max do.
+    const __m256d fx = _mm256_max_pd(_mm256_min_pd(_mm256_mul_pd(_mm256_add_pd(x0, _mm256_mul_pd(m0, x1)), w), hi), lo);
+    const __m256d fy = _mm256_max_pd(_mm256_min_pd(_mm256_mul_pd(_mm256_add_pd(y0, _mm256_mul_pd(m3, x1)), w), hi), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(X + i), _mm256_cvtpd_epi32(fx));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Y + i), _mm256_cvtpd_epi32(fy));
+  }
+  row_coords_portable(m, X0, Y0, W0, i, n, X, Y);
+}
+
 // Eight pixels per step. Where all four taps of all eight lie in the picture, one 8-byte
 // load per row and pixel fetches both taps; elsewhere 32-bit gathers fetch each corner
 // with clamped coordinates. madd pairs the left and right taps of a row per channel.
-WOBBLIX_AVX2 int sample_row_avx2(const Job& job, const int* adelta, const int* bdelta, int X0, int Y0, int x_begin,
-                                 int x_end, float* out) {
+WOBBLIX_AVX2 int sample_row_avx2(const Job& job, const int* Xs, const int* Ys, int n, float* out) {
   const Source& s = job.src;
   const auto* base = reinterpret_cast<const int*>(s.data);
   // The last pixel has no fourth byte after it: its gather reads one byte earlier.
@@ -191,7 +231,6 @@ WOBBLIX_AVX2 int sample_row_avx2(const Job& job, const int* adelta, const int* b
   const __m256i v_wload = _mm256_set1_epi32(s.width - 2);
   const __m256i v_smin = _mm256_set1_epi32(-32768), v_smax = _mm256_set1_epi32(32767);
   const __m256i v_frac = _mm256_set1_epi32(kStep - 1), v_full = _mm256_set1_epi32(kStep);
-  const __m256i v_X0 = _mm256_set1_epi32(X0), v_Y0 = _mm256_set1_epi32(Y0);
   const __m256 v_scale = _mm256_set1_ps(job.scale), v_offset = _mm256_set1_ps(job.offset);
   alignas(32) static const std::int32_t in_order[3][8] = {{0, 0, 0, 1, 1, 1, 2, 2}, {2, 3, 3, 3, 4, 4, 4, 5},
                                                          {5, 5, 6, 6, 6, 7, 7, 7}};
@@ -201,14 +240,10 @@ WOBBLIX_AVX2 int sample_row_avx2(const Job& job, const int* adelta, const int* b
   const __m256i swizzle = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
   alignas(32) int off[8];
 
-  int x = x_begin;
-  for (; x + 8 <= x_end; x += 8) {
-    const __m256i X = _mm256_srai_epi32(
-        _mm256_add_epi32(v_X0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(adelta + (x - x_begin)))),
-        kCoordBits - kStepBits);
-    const __m256i Y = _mm256_srai_epi32(
-        _mm256_add_epi32(v_Y0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bdelta + (x - x_begin)))),
-        kCoordBits - kStepBits);
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Xs + x));
+    const __m256i Y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Ys + x));
     const __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(X, kStepBits), v_smin), v_smax);
     const __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(Y, kStepBits), v_smin), v_smax);
     const __m256i fx = _mm256_and_si256(X, v_frac), fy = _mm256_and_si256(Y, v_frac);
@@ -272,36 +307,125 @@ bool has_avx2() {
   return yes;
 }
 
+bool simd_fits(const Source& s) {
+  // Gathers use int offsets and read 4 bytes: a picture too big or too small for that
+  // takes another path.
+  const double extent = static_cast<double>(s.height - 1) * static_cast<double>(s.step) + 3.0 * s.width;
+  return extent >= 4 && extent < 2147483647.0 && s.step < (1 << 30);
+}
+
 #endif
 
-void sample(const Job& job, bool allow_simd) {
-  const Source& s = job.src;
-  bool simd = false;
+void sample(const Job& job, bool simd) {
+  const int block_w = std::min(kBlockPixels / std::min(kBlockRows, job.out_h), job.out_w);
+  std::vector<int> X(static_cast<std::size_t>(job.out_w)), Y(X.size());
+  const double* m = job.m;
+  for (int y = 0; y < job.out_h; ++y) {
+    // Positions block by block, each from its block's first column; then the whole row.
+    for (int bx = 0; bx < job.out_w; bx += block_w) {
+      const int n = std::min(block_w, job.out_w - bx);
+      const double X0 = m[0] * bx + m[1] * y + m[2];
+      const double Y0 = m[3] * bx + m[4] * y + m[5];
+      const double W0 = m[6] * bx + m[7] * y + m[8];
 #ifdef WOBBLIX_CROP_AVX2
-  // Gathers use int offsets and read 4 bytes: a picture too big or too small for that
-  // takes the portable path.
-  const double extent = static_cast<double>(s.height - 1) * static_cast<double>(s.step) + 3.0 * s.width;
-  simd = allow_simd && has_avx2() && extent >= 4 && extent < 2147483647.0 && s.step < (1 << 30);
+      if (simd) {
+        row_coords_avx2(m, X0, Y0, W0, n, X.data() + bx, Y.data() + bx);
+        continue;
+      }
 #endif
-  std::array<int, kChunk> adelta{}, bdelta{};
-  for (int x_begin = 0; x_begin < job.out_w; x_begin += kChunk) {
-    const int x_end = std::min(job.out_w, x_begin + kChunk);
-    for (int x = x_begin; x < x_end; ++x) {
-      adelta[x - x_begin] = fixed_coord(job.m[0] * x);
-      bdelta[x - x_begin] = fixed_coord(job.m[3] * x);
+      row_coords_portable(m, X0, Y0, W0, 0, n, X.data() + bx, Y.data() + bx);
     }
-    for (int y = 0; y < job.out_h; ++y) {
-      const int X0 = fixed_coord(job.m[1] * y + job.m[2]) + kRoundDelta;
-      const int Y0 = fixed_coord(job.m[4] * y + job.m[5]) + kRoundDelta;
-      float* row = job.dst + static_cast<std::ptrdiff_t>(y) * job.out_w * 3;
-      int x = x_begin;
+    float* row = job.dst + static_cast<std::ptrdiff_t>(y) * job.out_w * 3;
+    int x = 0;
 #ifdef WOBBLIX_CROP_AVX2
-      if (simd) x = sample_row_avx2(job, adelta.data(), bdelta.data(), X0, Y0, x_begin, x_end, row);
+    if (simd) x = sample_row_avx2(job, X.data(), Y.data(), job.out_w, row);
 #endif
-      // The portable path indexes its deltas from x_begin: shift them for a tail.
-      sample_row_portable(job, adelta.data() + (x - x_begin), bdelta.data() + (x - x_begin), X0, Y0, x, x_end, row);
+    sample_row_portable(job, X.data() + x, Y.data() + x, job.out_w - x, row + static_cast<std::ptrdiff_t>(x) * 3);
+  }
+}
+
+#ifdef __SSE2__
+// Two pixels' positions as row_coords_portable computes them, each as 16-bit x, y in
+// the low half and the fractions in the high half.
+inline __m128i coords_sse2(__m128d x1, __m128d m0, __m128d m3, __m128d m6, __m128d x0, __m128d y0, __m128d w0) {
+  const __m128d step = _mm_set1_pd(kStep), zero = _mm_setzero_pd();
+  const __m128d lo = _mm_set1_pd(INT_MIN), hi = _mm_set1_pd(INT_MAX);
+  __m128d w = _mm_add_pd(w0, _mm_mul_pd(m6, x1));
+  w = _mm_andnot_pd(_mm_cmpeq_pd(w, zero), _mm_div_pd(step, w));
+  const __m128d fx = _mm_max_pd(_mm_min_pd(_mm_mul_pd(_mm_add_pd(x0, _mm_mul_pd(m0, x1)), w), hi), lo);
+  const __m128d fy = _mm_max_pd(_mm_min_pd(_mm_mul_pd(_mm_add_pd(y0, _mm_mul_pd(m3, x1)), w), hi), lo);
+  return _mm_unpacklo_epi32(_mm_cvtpd_epi32(fx), _mm_cvtpd_epi32(fy));  // X0 Y0 X1 Y1
+}
+
+// A row of the remap maps: 16-bit source pixel pairs (saturated as OpenCV does) and
+// fraction indices, four pixels at a time.
+void row_maps_sse2(const double* m, double X0, double Y0, double W0, int n, std::int16_t* xy, std::uint16_t* frac) {
+  const __m128d m0 = _mm_set1_pd(m[0]), m3 = _mm_set1_pd(m[3]), m6 = _mm_set1_pd(m[6]);
+  const __m128d x0 = _mm_set1_pd(X0), y0 = _mm_set1_pd(Y0), w0 = _mm_set1_pd(W0);
+  const __m128i low = _mm_set1_epi32(kStep - 1);
+  __m128d x1 = _mm_setr_pd(0, 1);
+  const __m128d two = _mm_set1_pd(2);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i a = coords_sse2(x1, m0, m3, m6, x0, y0, w0);
+    x1 = _mm_add_pd(x1, two);
+    const __m128i b = coords_sse2(x1, m0, m3, m6, x0, y0, w0);
+    x1 = _mm_add_pd(x1, two);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(xy + 2 * i),
+                     _mm_packs_epi32(_mm_srai_epi32(a, kStepBits), _mm_srai_epi32(b, kStepBits)));
+    // Per pixel (Y & 31) * 32 + (X & 31), from the X, Y pairs.
+    const __m128i fa = _mm_and_si128(a, low), fb = _mm_and_si128(b, low);
+    const __m128i ya = _mm_srli_epi64(fa, 32), yb = _mm_srli_epi64(fb, 32);
+    const __m128i va = _mm_add_epi32(_mm_slli_epi32(ya, kStepBits), fa);  // lanes 0, 2
+    const __m128i vb = _mm_add_epi32(_mm_slli_epi32(yb, kStepBits), fb);
+    const __m128i v = _mm_unpacklo_epi64(_mm_shuffle_epi32(va, _MM_SHUFFLE(3, 3, 2, 0)),
+                                         _mm_shuffle_epi32(vb, _MM_SHUFFLE(3, 3, 2, 0)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(frac + i), _mm_packs_epi32(v, v));
+  }
+  for (; i < n; ++i) {
+    int X = 0, Y = 0;
+    coord_at(m, X0, Y0, W0, i, X, Y);
+    xy[2 * i] = static_cast<std::int16_t>(clamp_short(X >> kStepBits));
+    xy[2 * i + 1] = static_cast<std::int16_t>(clamp_short(Y >> kStepBits));
+    frac[i] = static_cast<std::uint16_t>((Y & (kStep - 1)) * kStep + (X & (kStep - 1)));
+  }
+}
+#endif
+
+// Without AVX2: our own source positions, in OpenCV's fixed-point map format, sampled
+// by OpenCV's remap (vectorised for SSE) and scaled by convertTo. This is what
+// warpPerspective does inside, with faster positions.
+void remap_crop(const cv::Mat& image, const double* m, cv::Size out, int border_mode, float lo, float hi,
+                float* dst) {
+  const int block_w = std::min(kBlockPixels / std::min(kBlockRows, out.height), out.width);
+  cv::Mat xy(out, CV_16SC2), frac(out, CV_16UC1);
+#ifndef __SSE2__
+  std::array<int, kBlockPixels> X{}, Y{};
+#endif
+  for (int bx = 0; bx < out.width; bx += block_w) {
+    const int n = std::min(block_w, out.width - bx);
+    for (int y = 0; y < out.height; ++y) {
+      const double X0 = m[0] * bx + m[1] * y + m[2];
+      const double Y0 = m[3] * bx + m[4] * y + m[5];
+      const double W0 = m[6] * bx + m[7] * y + m[8];
+      auto* map = xy.ptr<std::int16_t>(y) + static_cast<std::ptrdiff_t>(bx) * 2;
+      auto* f = frac.ptr<std::uint16_t>(y) + bx;
+#ifdef __SSE2__
+      row_maps_sse2(m, X0, Y0, W0, n, map, f);
+#else
+      row_coords_portable(m, X0, Y0, W0, 0, n, X.data(), Y.data());
+      for (int i = 0; i < n; ++i) {
+        map[2 * i] = static_cast<std::int16_t>(clamp_short(X[i] >> kStepBits));
+        map[2 * i + 1] = static_cast<std::int16_t>(clamp_short(Y[i] >> kStepBits));
+        f[i] = static_cast<std::uint16_t>((Y[i] & (kStep - 1)) * kStep + (X[i] & (kStep - 1)));
+      }
+#endif
     }
   }
+  cv::Mat warped;
+  cv::remap(image, warped, xy, frac, cv::INTER_LINEAR, border_mode, cv::Scalar::all(0));
+  cv::Mat tensor(out, CV_32FC3, dst);
+  warped.convertTo(tensor, CV_32F, (hi - lo) / 255.0, lo);
 }
 
 }  // namespace
@@ -311,13 +435,18 @@ PixelRoi to_pixel_roi(const NormRect& rect, int image_width, int image_height) {
           rect.height * image_height, rect.rotation};
 }
 
-cv::Matx23d roi_sampling_matrix(const PixelRoi& roi, cv::Size out) {
-  const double c = std::cos(static_cast<double>(roi.rotation));
-  const double s = std::sin(static_cast<double>(roi.rotation));
-  const double w = roi.width, h = roi.height;
-  const double sx = w / out.width, sy = h / out.height;
-  return {c * sx, -s * sy, roi.x_center - c * w / 2 + s * h / 2,
-          s * sx, c * sy,  roi.y_center - s * w / 2 - c * h / 2};
+cv::Matx33d roi_sampling_matrix(const PixelRoi& roi, cv::Size out) {
+  // The angle goes through float degrees, and the corners are float, as the reference
+  // computes them: its crop must match ours to the last rounding step.
+  const auto degrees = static_cast<float>(static_cast<double>(roi.rotation * 180.0f) / std::numbers::pi);
+  const cv::RotatedRect rect({roi.x_center, roi.y_center}, {roi.width, roi.height}, degrees);
+  cv::Point2f corners[4];
+  rect.points(corners);
+  const auto w = static_cast<float>(out.width), h = static_cast<float>(out.height);
+  const cv::Point2f targets[4] = {{0, h}, {0, 0}, {w, 0}, {w, h}};
+  cv::Mat m = cv::getPerspectiveTransform(corners, targets);
+  cv::invert(m, m);  // as warpPerspective does; a degenerate region gives all zeros
+  return cv::Matx33d(m);
 }
 
 void roi_to_tensor(const cv::Mat& image, const PixelRoi& roi, cv::Size out, int border_mode, float lo, float hi,
@@ -334,18 +463,27 @@ void roi_to_tensor(const cv::Mat& image, const PixelRoi& roi, cv::Size out, int 
   if (border_mode != cv::BORDER_CONSTANT && border_mode != cv::BORDER_REPLICATE) {
     throw LandmarkerError("roi_to_tensor: border mode " + std::to_string(border_mode) + " is not supported");
   }
+  if (out.width <= 0 || out.height <= 0) return;
+  const cv::Matx33d m = roi_sampling_matrix(roi, out);
   Job job{};
   job.src = {image.data, static_cast<std::ptrdiff_t>(image.step[0]), image.cols, image.rows,
              border_mode == cv::BORDER_REPLICATE};
-  const cv::Matx23d m = roi_sampling_matrix(roi, out);
-  std::copy(m.val, m.val + 6, job.m);
+  bool simd = false;
+#ifdef WOBBLIX_CROP_AVX2
+  simd = has_avx2() && simd_fits(job.src);
+#endif
+  if (path == CropPath::Remap || (path == CropPath::Fastest && !simd)) {
+    remap_crop(image, m.val, out, border_mode, lo, hi, dst.data());
+    return;
+  }
+  std::copy(m.val, m.val + 9, job.m);
   job.scale = static_cast<float>((hi - lo) / 255.0);
   job.offset = lo;
   for (int v = 0; v < 256; ++v) job.value[static_cast<std::size_t>(v)] = std::fma(static_cast<float>(v), job.scale, job.offset);
   job.dst = dst.data();
   job.out_w = out.width;
   job.out_h = out.height;
-  sample(job, path == CropPath::Fastest);
+  sample(job, simd && path == CropPath::Fastest);
 }
 
 }  // namespace landmarker

@@ -1,4 +1,4 @@
-// The direct crop against OpenCV's warpAffine + convertTo, which it replaces.
+// The direct crop against OpenCV's warpPerspective + convertTo, the reference's own crop.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,12 +16,19 @@ using namespace landmarker;
 
 namespace {
 
-// The crop as OpenCV computes it: an 8-bit warp, then the scale to floats.
+// The crop as the reference computes it: the region's corners onto the output's
+// corners, an 8-bit perspective warp, then the scale to floats.
 std::vector<float> opencv_crop(const cv::Mat& image, const PixelRoi& roi, cv::Size out, int border, float lo,
                                float hi) {
+  const cv::RotatedRect rect({roi.x_center, roi.y_center}, {roi.width, roi.height},
+                             static_cast<float>(roi.rotation * 180.0f / M_PI));
+  cv::Point2f corners[4];
+  rect.points(corners);
+  const auto w = static_cast<float>(out.width), h = static_cast<float>(out.height);
+  const cv::Point2f targets[4] = {{0, h}, {0, 0}, {w, 0}, {w, h}};
   cv::Mat crop;
-  cv::warpAffine(image, crop, cv::Mat(roi_sampling_matrix(roi, out)), out, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                 border, cv::Scalar::all(0));
+  cv::warpPerspective(image, crop, cv::getPerspectiveTransform(corners, targets), out, cv::INTER_LINEAR, border,
+                      cv::Scalar::all(0));
   std::vector<float> tensor(static_cast<std::size_t>(out.area()) * 3);
   cv::Mat t(out, CV_32FC3, tensor.data());
   crop.convertTo(t, CV_32F, (hi - lo) / 255.0, lo);
@@ -42,7 +49,7 @@ struct NoisePicture {
 
 }  // namespace
 
-TEST(DirectCrop, MatchesWarpAffineInsideAcrossTheEdgeAndRotated) {
+TEST(DirectCrop, MatchesWarpPerspectiveInsideAcrossTheEdgeAndRotated) {
   NoisePicture wide(401, 299, 7);
   NoisePicture tiny(1, 1, 8), thin(1, 5, 9), small(2, 3, 10);
   cv::Mat parent(320, 480, CV_8UC3);
@@ -87,8 +94,8 @@ TEST(DirectCrop, MatchesWarpAffineInsideAcrossTheEdgeAndRotated) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<float> want = opencv_crop(*c.image, c.roi, c.out, c.border, c.lo, c.hi);
-    for (const CropPath path : {CropPath::Fastest, CropPath::Portable}) {
-      SCOPED_TRACE(path == CropPath::Fastest ? "fastest path" : "portable path");
+    for (const CropPath path : {CropPath::Fastest, CropPath::Portable, CropPath::Remap}) {
+      SCOPED_TRACE(path == CropPath::Fastest ? "fastest path" : path == CropPath::Portable ? "portable path" : "remap path");
       std::vector<float> got(want.size(), NAN);
       roi_to_tensor(*c.image, c.roi, c.out, c.border, c.lo, c.hi, got, path);
       double diff = 0;
@@ -102,7 +109,7 @@ TEST(DirectCrop, MatchesWarpAffineInsideAcrossTheEdgeAndRotated) {
       worst = std::max(worst, diff);
     }
   }
-  std::cout << "[ crop ] largest difference to warpAffine + convertTo: " << worst << "\n";
+  std::cout << "[ crop ] largest difference to warpPerspective + convertTo: " << worst << "\n";
 }
 
 TEST(DirectCrop, RefusesWhatItCannotSample) {

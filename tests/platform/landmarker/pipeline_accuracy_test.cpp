@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -99,13 +100,14 @@ TEST_F(WithBundle, ImageModeAgreesWithTheReferenceOnEveryPicture) {
   }
 }
 
-TEST_F(WithBundle, VideoModeFindsThePoseOnEveryFrameTheReferenceDoes) {
+TEST_F(WithBundle, VideoModeFindsThePoseWhereTheReferenceDoesAndAgreesOverTheClip) {
   double fps = 0;
   const auto frames =
       pose_reference::read_video_json((kPoseData / "videos" / (std::string(kClip) + ".video.json")).string(), &fps);
   const std::vector<cv::Mat> decoded = clip_frames();
   ASSERT_EQ(decoded.size(), frames.size());
   const std::unique_ptr<PoseLandmarker> lm = make(RunningMode::VIDEO);
+  std::vector<double> all;  // every compared landmark of every frame with a pose
   for (std::size_t i = 0; i < frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i));
     EXPECT_EQ(frames[i].timestamp_ms, std::llround(static_cast<double>(i) * 1000.0 / fps));
@@ -113,7 +115,9 @@ TEST_F(WithBundle, VideoModeFindsThePoseOnEveryFrameTheReferenceDoes) {
     std::cout << "[ clip ] frame " << i << ": reference " << frames[i].num_poses << " pose(s), ours "
               << r.pose_landmarks.size();
     if (frames[i].num_poses > 0 && !r.pose_landmarks.empty()) {
-      const pose_reference::Agreement a = pose_reference::compare(frames[i], r.pose_landmarks[0]);
+      const std::vector<double> d = pose_reference::distances(frames[i], r.pose_landmarks[0]);
+      all.insert(all.end(), d.begin(), d.end());
+      const pose_reference::Agreement a = pose_reference::agreement(d);
       double visibility = 0;
       for (std::size_t k = 0; k < frames[i].landmarks.size(); ++k) {
         visibility = std::max(visibility, std::abs(static_cast<double>(r.pose_landmarks[0][k].visibility) -
@@ -129,6 +133,13 @@ TEST_F(WithBundle, VideoModeFindsThePoseOnEveryFrameTheReferenceDoes) {
       EXPECT_EQ(r.pose_landmarks.size(), 1u);
     }
   }
+  // Each tracked frame crops where the last one's landmarks point, and on this hard clip
+  // the model turns a last-bit difference into drift: the last two frames stay 0.2 to
+  // 1 % apart from any engine not bit-identical to the reference. The median over all
+  // frames holds.
+  const pose_reference::Agreement a = pose_reference::agreement(all);
+  std::cout << "[ clip ] all frames with a pose: median " << a.median * 100 << " %, p90 " << a.p90 * 100 << " %\n";
+  EXPECT_LE(a.median, 0.001);
 }
 
 TEST_F(WithBundle, DegenerateRegionsGiveNoPoseFromTheRealModel) {

@@ -119,8 +119,8 @@ std::vector<ReferenceImage> read_video_json(const std::string& path, double* fps
   return frames;
 }
 
-Agreement compare(const ReferenceImage& ref, const std::vector<landmarker::NormalizedLandmark>& ours,
-                  float min_visibility) {
+std::vector<double> distances(const ReferenceImage& ref, const std::vector<landmarker::NormalizedLandmark>& ours,
+                              float min_visibility) {
   std::vector<double> d;
   const double side = std::max(ref.width, ref.height);
   for (std::size_t i = 0; i < ref.landmarks.size() && i < ours.size(); ++i) {
@@ -129,6 +129,10 @@ Agreement compare(const ReferenceImage& ref, const std::vector<landmarker::Norma
     const double dy = (ours[i].y - ref.landmarks[i].y) * ref.height;
     d.push_back(std::hypot(dx, dy) / side);
   }
+  return d;
+}
+
+Agreement agreement(std::vector<double> d) {
   Agreement a;
   a.compared = static_cast<int>(d.size());
   if (d.empty()) return a;
@@ -142,6 +146,11 @@ Agreement compare(const ReferenceImage& ref, const std::vector<landmarker::Norma
   a.median = at(0.5);
   a.p90 = at(0.9);
   return a;
+}
+
+Agreement compare(const ReferenceImage& ref, const std::vector<landmarker::NormalizedLandmark>& ours,
+                  float min_visibility) {
+  return agreement(distances(ref, ours, min_visibility));
 }
 
 cv::Mat read_rgb(const std::string& path) {

@@ -37,8 +37,12 @@ struct Agreement {
   double median = 0, p90 = 0;  // fractions of the picture's longer side
 };
 
-// Distances between our landmarks and the reference's, over those the reference sees
-// with at least `min_visibility`.
+// Distances between our landmarks and the reference's, as fractions of the picture's
+// longer side, over those the reference sees with at least `min_visibility`.
+std::vector<double> distances(const ReferenceImage& ref, const std::vector<landmarker::NormalizedLandmark>& ours,
+                              float min_visibility = 0.8f);
+// Their median and 90th percentile.
+Agreement agreement(std::vector<double> d);
 Agreement compare(const ReferenceImage& ref, const std::vector<landmarker::NormalizedLandmark>& ours,
                   float min_visibility = 0.8f);
 
