@@ -30,7 +30,8 @@ class DensePointwiseConv {
   Activation activation_;
   std::vector<float> filter_;  // [Cout][Cin]
   std::vector<float> bias_;
-  std::vector<float> packed_;  // per panel of 16 (or a last 8) output channels: [Cin][panel]
+  std::vector<float> padded_bias_;  // to a whole vector
+  std::vector<float> packed_;       // per panel of 16 (or a last 8) output channels: [Cin][panel]
 };
 
 }  // namespace landmarker::kernels
