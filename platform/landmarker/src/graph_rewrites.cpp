@@ -105,6 +105,7 @@ void use_own_kernels(Graph& graph) {
     } else if (dense_here) {
       auto kernel = std::make_shared<const kernels::DensePointwiseConv>(filter.data, b, f[3], f[0], act);
       op.own_kernel = [kernel, pixels](const float* in, float* out) { kernel->run(in, out, pixels); };
+      op.pointwise = kernel;
     }
   }
   std::sort(dropped.rbegin(), dropped.rend());

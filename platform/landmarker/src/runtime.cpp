@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "landmarker/dense_pointwise_conv.h"
 #include "xnnpack_nodes.h"
 
 namespace landmarker::detail {
@@ -69,6 +70,18 @@ int Runtime::foldable_pad(const Op& op, const std::vector<int>& readers) const {
   return -1;
 }
 
+int Runtime::fusable_pointwise(const Op& op, int pad, const std::vector<int>& readers) const {
+  // The 1x1 writes blocks of 8 channels: the AVX2 ring's layout.
+  if (simd_ != kernels::SimdPath::Avx2 || !kernels::DensePointwiseConv::has_blocked_path()) return -1;
+  const int t = pad >= 0 ? graph_.ops[static_cast<std::size_t>(pad)].inputs[0] : op.inputs[0];
+  if (readers[static_cast<std::size_t>(t)] != 1 || t == graph_.input) return -1;
+  for (int o : graph_.outputs)
+    if (o == t) return -1;
+  for (std::size_t j = 0; j < graph_.ops.size(); ++j)
+    if (graph_.ops[j].output == t) return graph_.ops[j].pointwise ? static_cast<int>(j) : -1;
+  return -1;
+}
+
 void Runtime::plan(Backend backend) {
   std::size_t activations = 0;
   for (const Op& op : graph_.ops) activations += kernels::element_count(graph_.tensors[static_cast<std::size_t>(op.output)].shape);
@@ -78,6 +91,7 @@ void Runtime::plan(Backend backend) {
   plan.fast.assign(n_ops, false);
   plan.own.assign(n_ops, false);
   plan.pad_of.assign(n_ops, -1);
+  plan.source_of.assign(n_ops, -1);
   plan.folded.assign(n_ops, false);
   if (backend == Backend::Xnnpack) {
     std::vector<int> readers(graph_.tensors.size(), 0);
@@ -90,6 +104,10 @@ void Runtime::plan(Backend backend) {
       // A pad that only feeds this op becomes part of its border.
       plan.pad_of[k] = foldable_pad(graph_.ops[k], readers);
       if (plan.pad_of[k] >= 0) plan.folded[static_cast<std::size_t>(plan.pad_of[k])] = true;
+      // A 1x1 that only feeds this op makes its input rows as they are needed, in cache,
+      // instead of writing the whole tensor for the op to copy back.
+      plan.source_of[k] = fusable_pointwise(graph_.ops[k], plan.pad_of[k], readers);
+      if (plan.source_of[k] >= 0) plan.folded[static_cast<std::size_t>(plan.source_of[k])] = true;
     }
     for (std::size_t k = 0; k < n_ops; ++k) plan.fast[k] = !plan.own[k] && !plan.folded[k] && xnnpack_accepts(graph_.ops[k]);
   }
@@ -110,6 +128,7 @@ bool Runtime::plan_steps(Plan& plan) {
   for (std::size_t k = 0; k < n_ops; ++k) {
     reads[k] = graph_.ops[k].inputs;
     if (plan.pad_of[k] >= 0) reads[k][0] = graph_.ops[static_cast<std::size_t>(plan.pad_of[k])].inputs[0];
+    if (plan.source_of[k] >= 0) reads[k][0] = graph_.ops[static_cast<std::size_t>(plan.source_of[k])].inputs[0];
   }
   // Steps: maximal runs of fast ops, and one step per host op; folded pads run nowhere.
   std::vector<int> step_of_op(n_ops, -1);
@@ -161,6 +180,7 @@ bool Runtime::plan_steps(Plan& plan) {
 
   for (Step& s : steps_) {
     if (plan.own[s.first_op]) s.own = make_own_kernel(s.first_op, plan.pad_of[s.first_op]);
+    s.source = plan.source_of[s.first_op];
     if (!plan.fast[s.first_op]) continue;
     s.xnn = build_segment(s.first_op, s.op_count, external);
     if (!s.xnn) {
@@ -221,14 +241,40 @@ XnnRuntime Runtime::build_segment(std::size_t first, std::size_t count, const st
   return rt;
 }
 
+namespace {
+
+// The rows of a dense 1x1's output, made on demand for a depthwise op.
+struct PointwiseRows {
+  const kernels::DensePointwiseConv* kernel;
+  const float* in;
+  std::size_t height, width, channels;  // of the 1x1's input
+
+  static void make(const void* context, int n, int iy, float* dst, std::size_t plane) {
+    const PointwiseRows& r = *static_cast<const PointwiseRows*>(context);
+    const std::size_t row = static_cast<std::size_t>(n) * r.height + static_cast<std::size_t>(iy);
+    r.kernel->run_blocked(r.in + row * r.width * r.channels, dst, r.width, plane);
+  }
+};
+
+}  // namespace
+
 void Runtime::run_own(const Step& step) {
   const Op& op = graph_.ops[step.first_op];
   const kernels::DepthwiseConvSimd& k = *step.own;
   const float* in = store_.read(step.input);
   float* out = store_.write(op.output);
+  PointwiseRows made{};
+  kernels::RowSource source;
+  if (step.source >= 0) {
+    const Op& pointwise = graph_.ops[static_cast<std::size_t>(step.source)];
+    const auto& shape = graph_.tensors[static_cast<std::size_t>(pointwise.inputs[0])].shape;
+    made = {pointwise.pointwise.get(), in, static_cast<std::size_t>(shape[1]), static_cast<std::size_t>(shape[2]),
+            static_cast<std::size_t>(shape[3])};
+    source = {&PointwiseRows::make, &made};
+  }
   const int rows = k.row_count();
   if (threads_ <= 1 || rows < 2) {
-    k.run(in, out, scratch_.data());
+    k.run(in, out, scratch_.data(), source);
     return;
   }
   // One piece of rows per thread, each with its own slice of the scratch.
@@ -238,13 +284,14 @@ void Runtime::run_own(const Step& step) {
     float* out;
     float* scratch;
     std::size_t slice, tile;
-  } task{&k, in, out, scratch_.data(), scratch_slice_, (static_cast<std::size_t>(rows) + threads_ - 1) / threads_};
+    kernels::RowSource source;
+  } task{&k, in, out, scratch_.data(), scratch_slice_, (static_cast<std::size_t>(rows) + threads_ - 1) / threads_, source};
   pthreadpool_parallelize_1d_tile_1d(
       pool_.get(),
       [](void* context, std::size_t first, std::size_t count) {
         const Task& t = *static_cast<const Task*>(context);
         t.kernel->compute_rows(t.in, t.out, static_cast<int>(first), static_cast<int>(count),
-                               t.scratch + first / t.tile * t.slice);
+                               t.scratch + first / t.tile * t.slice, t.source);
       },
       &task, static_cast<std::size_t>(rows), task.tile, 0);
 }

@@ -99,7 +99,10 @@ WOBBLIX_SIMD_TARGET void depthwise_rows(const DepthwiseJob& j, int first, int co
     loaded_n = n;
     for (int p = loaded_end; p < top + K; ++p) {
       const int iy = p - j.pad_top;
-      if (iy >= 0 && iy < j.in_h) fill_ring_row<V>(j, n, iy, j.ring + static_cast<std::size_t>(p % K) * j.ring_stride);
+      if (iy < 0 || iy >= j.in_h) continue;
+      float* dst = j.ring + static_cast<std::size_t>(p % K) * j.ring_stride;
+      if (j.source.make) j.source.make(j.source.context, n, iy, dst + static_cast<std::size_t>(j.pad_left) * L, plane);
+      else fill_ring_row<V>(j, n, iy, dst);
     }
     loaded_end = top + K;
     const float* row_of[K];

@@ -34,8 +34,15 @@ class DepthwiseConvSimd {
   // each with its own scratch.
   int row_count() const { return job_.out_h * batch_; }
 
-  void compute_rows(const float* in, float* out, int first, int count, float* scratch) const;
-  void run(const float* in, float* out, float* scratch) const { compute_rows(in, out, 0, row_count(), scratch); }
+  // With a `source`, the input rows come from it and `in` is not read.
+  void compute_rows(const float* in, float* out, int first, int count, float* scratch,
+                    const RowSource& source = {}) const;
+  void run(const float* in, float* out, float* scratch, const RowSource& source = {}) const {
+    compute_rows(in, out, 0, row_count(), scratch, source);
+  }
+  // Floats from one channel block of a ring row to the next, for a source.
+  std::size_t plane() const { return static_cast<std::size_t>(job_.padded_w) * lanes(); }
+  std::size_t lanes() const { return path_ == SimdPath::Avx512 ? 16 : 8; }
 
  private:
   SimdPath path_;

@@ -6,6 +6,14 @@
 
 namespace landmarker::kernels {
 
+// Makes input row `iy` of image `n` straight in the ring's layout, from the pixel past
+// the left border on, channel blocks `plane` floats apart: the op before the depthwise
+// one can write there instead of through memory the kernel would then copy from.
+struct RowSource {
+  void (*make)(const void* context, int n, int iy, float* dst, std::size_t plane) = nullptr;
+  const void* context = nullptr;
+};
+
 struct DepthwiseJob {
   const float* in = nullptr;       // [N, in_h, in_w, channels]
   const float* weights = nullptr;  // [channel block, kernel * kernel, lanes], 64-byte aligned
@@ -21,6 +29,7 @@ struct DepthwiseJob {
   std::size_t ring_stride = 0;
   int out_h = 0, out_w = 0;
   bool relu6 = false;
+  RowSource source;                // when set, `in` is not read
 };
 
 // Output rows [first, first + count) of all N * out_h. Call only when the CPU has the
