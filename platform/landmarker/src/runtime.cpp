@@ -70,15 +70,38 @@ int Runtime::foldable_pad(const Op& op, const std::vector<int>& readers) const {
   return -1;
 }
 
+namespace {
+
+// A 1x1 fed row by row reads all its weights once a row instead of once every few dozen
+// pixels: on narrower rows that costs more than keeping its tensor in cache saves.
+constexpr int kMinFusedRowPixels = 16;
+
+}  // namespace
+
 int Runtime::fusable_pointwise(const Op& op, int pad, const std::vector<int>& readers) const {
   // The 1x1 writes blocks of 8 channels: the AVX2 ring's layout.
   if (simd_ != kernels::SimdPath::Avx2 || !kernels::DensePointwiseConv::has_blocked_path()) return -1;
   const int t = pad >= 0 ? graph_.ops[static_cast<std::size_t>(pad)].inputs[0] : op.inputs[0];
   if (readers[static_cast<std::size_t>(t)] != 1 || t == graph_.input) return -1;
+  if (graph_.tensors[static_cast<std::size_t>(t)].shape[2] < kMinFusedRowPixels) return -1;
   for (int o : graph_.outputs)
     if (o == t) return -1;
   for (std::size_t j = 0; j < graph_.ops.size(); ++j)
     if (graph_.ops[j].output == t) return graph_.ops[j].pointwise ? static_cast<int>(j) : -1;
+  return -1;
+}
+
+int Runtime::fusable_sink(const Op& op, const std::vector<int>& readers) const {
+  const int t = op.output;
+  if (readers[static_cast<std::size_t>(t)] != 1 || graph_.tensors[static_cast<std::size_t>(t)].shape[2] < kMinFusedRowPixels)
+    return -1;
+  for (int o : graph_.outputs)
+    if (o == t) return -1;
+  for (std::size_t j = 0; j < graph_.ops.size(); ++j) {
+    const Op& reader = graph_.ops[j];
+    if (std::find(reader.inputs.begin(), reader.inputs.end(), t) == reader.inputs.end()) continue;
+    return reader.pointwise && reader.inputs[0] == t ? static_cast<int>(j) : -1;
+  }
   return -1;
 }
 
@@ -92,6 +115,7 @@ void Runtime::plan(Backend backend) {
   plan.own.assign(n_ops, false);
   plan.pad_of.assign(n_ops, -1);
   plan.source_of.assign(n_ops, -1);
+  plan.sink_of.assign(n_ops, -1);
   plan.folded.assign(n_ops, false);
   if (backend == Backend::Xnnpack) {
     std::vector<int> readers(graph_.tensors.size(), 0);
@@ -108,6 +132,9 @@ void Runtime::plan(Backend backend) {
       // instead of writing the whole tensor for the op to copy back.
       plan.source_of[k] = fusable_pointwise(graph_.ops[k], plan.pad_of[k], readers);
       if (plan.source_of[k] >= 0) plan.folded[static_cast<std::size_t>(plan.source_of[k])] = true;
+      // Likewise a 1x1 that alone reads what it makes takes each row while it is in cache.
+      plan.sink_of[k] = fusable_sink(graph_.ops[k], readers);
+      if (plan.sink_of[k] >= 0) plan.folded[static_cast<std::size_t>(plan.sink_of[k])] = true;
     }
     for (std::size_t k = 0; k < n_ops; ++k) plan.fast[k] = !plan.own[k] && !plan.folded[k] && xnnpack_accepts(graph_.ops[k]);
   }
@@ -130,6 +157,10 @@ bool Runtime::plan_steps(Plan& plan) {
     if (plan.pad_of[k] >= 0) reads[k][0] = graph_.ops[static_cast<std::size_t>(plan.pad_of[k])].inputs[0];
     if (plan.source_of[k] >= 0) reads[k][0] = graph_.ops[static_cast<std::size_t>(plan.source_of[k])].inputs[0];
   }
+  // What each op writes: an own op with a 1x1 taking its rows writes what the 1x1 did.
+  std::vector<int> writes(n_ops);
+  for (std::size_t k = 0; k < n_ops; ++k)
+    writes[k] = plan.sink_of[k] >= 0 ? graph_.ops[static_cast<std::size_t>(plan.sink_of[k])].output : graph_.ops[k].output;
   // Steps: maximal runs of fast ops, and one step per host op; folded pads run nowhere.
   std::vector<int> step_of_op(n_ops, -1);
   for (std::size_t k = 0; k < n_ops; ++k) {
@@ -148,13 +179,13 @@ bool Runtime::plan_steps(Plan& plan) {
   // outputs, whatever a host op reads or writes, and what crosses between steps.
   std::vector<int> producer(graph_.tensors.size(), -1);
   for (std::size_t k = 0; k < n_ops; ++k)
-    if (!plan.folded[k]) producer[static_cast<std::size_t>(graph_.ops[k].output)] = step_of_op[k];
+    if (!plan.folded[k]) producer[static_cast<std::size_t>(writes[k])] = step_of_op[k];
   std::vector<bool> external(graph_.tensors.size(), false);
   external[static_cast<std::size_t>(graph_.input)] = true;
   for (int t : graph_.outputs) external[static_cast<std::size_t>(t)] = true;
   for (std::size_t k = 0; k < n_ops; ++k) {
     if (plan.folded[k]) continue;
-    if (!plan.fast[k]) external[static_cast<std::size_t>(graph_.ops[k].output)] = true;
+    if (!plan.fast[k]) external[static_cast<std::size_t>(writes[k])] = true;
     for (int t : reads[k]) {
       if (t < 0 || graph_.tensors[static_cast<std::size_t>(t)].is_constant) continue;
       if (!plan.fast[k] || producer[static_cast<std::size_t>(t)] != step_of_op[k]) external[static_cast<std::size_t>(t)] = true;
@@ -181,6 +212,7 @@ bool Runtime::plan_steps(Plan& plan) {
   for (Step& s : steps_) {
     if (plan.own[s.first_op]) s.own = make_own_kernel(s.first_op, plan.pad_of[s.first_op]);
     s.source = plan.source_of[s.first_op];
+    s.sink = plan.sink_of[s.first_op];
     if (!plan.fast[s.first_op]) continue;
     s.xnn = build_segment(s.first_op, s.op_count, external);
     if (!s.xnn) {
@@ -256,14 +288,35 @@ struct PointwiseRows {
   }
 };
 
+// A dense 1x1 taking a depthwise op's output rows as they are made.
+struct PointwiseSink {
+  const kernels::DensePointwiseConv* kernel;
+  float* out;
+  std::size_t width, channels;  // of the 1x1's output
+
+  static void take(const void* context, int row, const float* data) {
+    const PointwiseSink& s = *static_cast<const PointwiseSink*>(context);
+    s.kernel->run(data, s.out + static_cast<std::size_t>(row) * s.width * s.channels, s.width);
+  }
+};
+
 }  // namespace
 
 void Runtime::run_own(const Step& step) {
   const Op& op = graph_.ops[step.first_op];
   const kernels::DepthwiseConvSimd& k = *step.own;
   const float* in = store_.read(step.input);
-  float* out = store_.write(op.output);
   PointwiseRows made{};
+  PointwiseSink taken{};
+  kernels::RowSink sink;
+  if (step.sink >= 0) {
+    const Op& pointwise = graph_.ops[static_cast<std::size_t>(step.sink)];
+    const auto& shape = graph_.tensors[static_cast<std::size_t>(pointwise.output)].shape;
+    taken = {pointwise.pointwise.get(), store_.write(pointwise.output), static_cast<std::size_t>(shape[2]),
+             static_cast<std::size_t>(shape[3])};
+    sink = {&PointwiseSink::take, &taken};
+  }
+  float* out = step.sink >= 0 ? taken.out : store_.write(op.output);
   kernels::RowSource source;
   if (step.source >= 0) {
     const Op& pointwise = graph_.ops[static_cast<std::size_t>(step.source)];
@@ -274,7 +327,7 @@ void Runtime::run_own(const Step& step) {
   }
   const int rows = k.row_count();
   if (threads_ <= 1 || rows < 2) {
-    k.run(in, out, scratch_.data(), source);
+    k.run(in, out, scratch_.data(), source, sink);
     return;
   }
   // One piece of rows per thread, each with its own slice of the scratch.
@@ -285,13 +338,15 @@ void Runtime::run_own(const Step& step) {
     float* scratch;
     std::size_t slice, tile;
     kernels::RowSource source;
-  } task{&k, in, out, scratch_.data(), scratch_slice_, (static_cast<std::size_t>(rows) + threads_ - 1) / threads_, source};
+    kernels::RowSink sink;
+  } task{&k, in, out, scratch_.data(), scratch_slice_, (static_cast<std::size_t>(rows) + threads_ - 1) / threads_, source,
+         sink};
   pthreadpool_parallelize_1d_tile_1d(
       pool_.get(),
       [](void* context, std::size_t first, std::size_t count) {
         const Task& t = *static_cast<const Task*>(context);
         t.kernel->compute_rows(t.in, t.out, static_cast<int>(first), static_cast<int>(count),
-                               t.scratch + first / t.tile * t.slice, t.source);
+                               t.scratch + first / t.tile * t.slice, t.source, t.sink);
       },
       &task, static_cast<std::size_t>(rows), task.tile, 0);
 }

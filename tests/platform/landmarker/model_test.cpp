@@ -192,9 +192,10 @@ TEST(ModelLoad, SparseHalfConstantIsDensifiedAndDequantized) {
   }
 }
 
-// A 1x1 convolution whose output only a depthwise one reads: the fast backend may make
-// the depthwise op's input rows from the 1x1 as it goes. Odd sizes leave partial pixel
-// blocks and a partial channel vector; the pad op is taken into the depthwise border.
+// 1x1, depthwise, 1x1 convolutions, each output read only by the next: the fast backend
+// may make the depthwise op's input rows from the first 1x1 and hand its output rows to
+// the second as it goes. Odd sizes leave partial pixel blocks and a partial channel
+// vector; the pad op is taken into the depthwise border.
 struct PointwiseDepthwiseCase {
   int batch, height, width, cin, channels, kernel, stride;
   bool pad_op;
@@ -220,7 +221,10 @@ tiny_model::Model pointwise_then_depthwise(const PointwiseDepthwiseCase& c) {
                tensor({1, c.kernel, c.kernel, c.channels}, 0, "w2",
                       float_bytes(values(static_cast<std::size_t>(c.kernel * c.kernel) * ch, 0.71f))),
                tensor({c.channels}, 0, "b2", float_bytes(values(ch, 2.1f))),
-               tensor({c.batch, out_h, out_w, c.channels}, 0, "out")};
+               tensor({c.batch, out_h, out_w, c.channels}, 0, "dw"),
+               tensor({24, 1, 1, c.channels}, 0, "w3", float_bytes(values(24 * ch, 0.53f))),
+               tensor({24}, 0, "b3", float_bytes(values(24, 0.9f))),
+               tensor({c.batch, out_h, out_w, 24}, 0, "out")};
   // CONV_2D: SAME, stride 1, RELU6; DEPTHWISE_CONV_2D: VALID after a pad op, else SAME.
   m.ops = {{3, {0, 1, 2}, {3}, {1, {0, 1, 1, 3, 1, 1}, false}}};
   int dw_in = 3;
@@ -229,19 +233,20 @@ tiny_model::Model pointwise_then_depthwise(const PointwiseDepthwiseCase& c) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(pads.data());
     m.tensors.push_back(tensor({4, 2}, 2, "pads", {bytes, bytes + pads.size() * sizeof(std::int32_t)}));
     m.tensors.push_back(tensor({c.batch, c.height + 2 * pad, c.width + 2 * pad, c.channels}, 0, "padded"));
-    m.ops.push_back({34, {3, 7}, {8}, {}});
-    dw_in = 8;
+    m.ops.push_back({34, {3, 10}, {11}, {}});
+    dw_in = 11;
   }
   m.ops.push_back({4, {dw_in, 4, 5}, {6}, {2, {c.pad_op ? 1 : 0, c.stride, c.stride, 1, 0, 1, 1}, false}});
+  m.ops.push_back({3, {6, 7, 8}, {9}, {1, {0, 1, 1, 0, 1, 1}, false}});
   m.inputs = {0};
-  m.outputs = {6};
+  m.outputs = {9};
   return m;
 }
 
 TEST(ModelLoad, PointwiseIntoDepthwiseMatchesTheReference) {
-  for (const PointwiseDepthwiseCase& c : {PointwiseDepthwiseCase{2, 7, 9, 5, 36, 3, 2, true},
-                                          PointwiseDepthwiseCase{1, 6, 13, 8, 32, 5, 1, false},
-                                          PointwiseDepthwiseCase{1, 5, 4, 3, 48, 3, 1, false}}) {
+  for (const PointwiseDepthwiseCase& c : {PointwiseDepthwiseCase{2, 7, 33, 5, 36, 3, 2, true},
+                                          PointwiseDepthwiseCase{1, 6, 21, 8, 32, 5, 1, false},
+                                          PointwiseDepthwiseCase{2, 3, 9, 3, 48, 3, 1, false}}) {
     SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.kernel << "x" << c.kernel << " stride " << c.stride);
     const auto bytes = tiny_model::build(pointwise_then_depthwise(c));
     auto fast = Model::load(bytes, "fast", {}, Backend::Xnnpack);

@@ -110,7 +110,7 @@ WOBBLIX_SIMD_TARGET void depthwise_rows(const DepthwiseJob& j, int first, int co
       const int iy = top + ky - j.pad_top;
       row_of[ky] = iy >= 0 && iy < j.in_h ? j.ring + static_cast<std::size_t>((top + ky) % K) * j.ring_stride : j.zero_row;
     }
-    float* out_row = j.out + static_cast<std::size_t>(r) * j.out_w * out_pixel;
+    float* out_row = j.sink.take ? j.row : j.out + static_cast<std::size_t>(r) * j.out_w * out_pixel;
     for (int b = 0; b < blocks; ++b) {
       const int c = b * L;
       const int lanes = std::min(L, j.channels - c);
@@ -132,6 +132,7 @@ WOBBLIX_SIMD_TARGET void depthwise_rows(const DepthwiseJob& j, int first, int co
       }
       if (x < j.out_w) depthwise_block<V, K, S, 1>(rows, x * S, w, bias, j.relu6, to(x), out_pixel, lanes);
     }
+    if (j.sink.take) j.sink.take(j.sink.context, r, out_row);
   }
 }
 

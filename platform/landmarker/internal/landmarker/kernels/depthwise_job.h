@@ -14,6 +14,13 @@ struct RowSource {
   const void* context = nullptr;
 };
 
+// Takes output row `row` (of all N * out_h) as soon as it is made, from a buffer the
+// next row overwrites: the op after the depthwise one can read it while it is in cache.
+struct RowSink {
+  void (*take)(const void* context, int row, const float* data) = nullptr;
+  const void* context = nullptr;
+};
+
 struct DepthwiseJob {
   const float* in = nullptr;       // [N, in_h, in_w, channels]
   const float* weights = nullptr;  // [channel block, kernel * kernel, lanes], 64-byte aligned
@@ -30,6 +37,8 @@ struct DepthwiseJob {
   int out_h = 0, out_w = 0;
   bool relu6 = false;
   RowSource source;                // when set, `in` is not read
+  RowSink sink;                    // when set, rows go to it through `row` and `out` is not written
+  float* row = nullptr;            // one output row, for a sink
 };
 
 // Output rows [first, first + count) of all N * out_h. Call only when the CPU has the
