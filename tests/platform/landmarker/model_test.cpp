@@ -264,6 +264,29 @@ TEST(ModelLoad, PointwiseIntoDepthwiseMatchesTheReference) {
   }
 }
 
+// A convolution whose filter covers its whole input, as the models' last layers: the fast
+// backend may run it as a 1x1 over all of each image's values.
+TEST(ModelLoad, WholeInputConvolutionMatchesTheReference) {
+  using tiny_model::float_bytes;
+  using tiny_model::tensor;
+  std::vector<float> filter(40 * 2 * 3 * 5), bias(40);
+  for (std::size_t i = 0; i < filter.size(); ++i) filter[i] = std::sin(0.37f * static_cast<float>(i + 1));
+  for (std::size_t i = 0; i < bias.size(); ++i) bias[i] = std::cos(1.3f * static_cast<float>(i));
+  tiny_model::Model m;
+  m.tensors = {tensor({2, 2, 3, 5}, 0, "in"), tensor({40, 2, 3, 5}, 0, "w", float_bytes(filter)),
+               tensor({40}, 0, "b", float_bytes(bias)), tensor({2, 1, 1, 40}, 0, "out")};
+  m.ops = {{3, {0, 1, 2}, {3}, {1, {1, 1, 1, 0, 1, 1}, false}}};  // VALID, stride 1, no activation
+  m.inputs = {0};
+  m.outputs = {3};
+  const auto bytes = tiny_model::build(m);
+  auto fast = Model::load(bytes, "fast", {}, Backend::Xnnpack);
+  auto ref = Model::load(bytes, "ref", {}, Backend::Reference);
+  for (std::size_t i = 0; i < fast->input().size(); ++i) fast->input()[i] = ref->input()[i] = std::cos(0.11f * static_cast<float>(i));
+  fast->invoke();
+  ref->invoke();
+  for (std::size_t i = 0; i < ref->output(0).size(); ++i) ASSERT_NEAR(fast->output(0)[i], ref->output(0)[i], 1e-4f) << "at " << i;
+}
+
 struct BadModelCase {
   const char* what;
   tiny_model::Model model;
