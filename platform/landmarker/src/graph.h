@@ -11,6 +11,7 @@
 
 namespace landmarker::kernels {
 class DensePointwiseConv;
+class StemConv;
 }
 
 namespace landmarker::detail {
@@ -41,6 +42,8 @@ struct Op {
   // The dense 1x1 kernel behind own_kernel, if that is what it runs: a depthwise op
   // after it can take its rows straight from it.
   std::shared_ptr<const kernels::DensePointwiseConv> pointwise;
+  // Likewise the first-layer kernel.
+  std::shared_ptr<const kernels::StemConv> stem;
 };
 
 struct TensorInfo {

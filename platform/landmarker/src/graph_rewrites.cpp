@@ -89,6 +89,7 @@ void use_own_kernels(Graph& graph) {
       const auto& in_shape = graph.tensors[static_cast<std::size_t>(op.inputs[0])].shape;
       auto kernel = std::make_shared<const kernels::StemConv>(filter.data, f, b, in_shape, c, pad);
       op.own_kernel = [kernel](const float* in, float* out) { kernel->run(in, out); };
+      op.stem = kernel;
       continue;
     }
     // A filter as large as its input, unpadded, is a 1x1 over all the input's values: the

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "landmarker/dense_pointwise_conv.h"
+#include "landmarker/stem_conv.h"
 #include "xnnpack_nodes.h"
 
 namespace landmarker::detail {
@@ -87,7 +88,7 @@ int Runtime::fusable_pointwise(const Op& op, int pad, const std::vector<int>& re
   for (int o : graph_.outputs)
     if (o == t) return -1;
   for (std::size_t j = 0; j < graph_.ops.size(); ++j)
-    if (graph_.ops[j].output == t) return graph_.ops[j].pointwise ? static_cast<int>(j) : -1;
+    if (graph_.ops[j].output == t) return graph_.ops[j].pointwise || graph_.ops[j].stem ? static_cast<int>(j) : -1;
   return -1;
 }
 
@@ -275,16 +276,18 @@ XnnRuntime Runtime::build_segment(std::size_t first, std::size_t count, const st
 
 namespace {
 
-// The rows of a dense 1x1's output, made on demand for a depthwise op.
-struct PointwiseRows {
-  const kernels::DensePointwiseConv* kernel;
-  const float* in;
+// The rows of a dense 1x1's or a first layer's output, made on demand for a depthwise op.
+struct MadeRows {
+  const kernels::DensePointwiseConv* pointwise;
+  const kernels::StemConv* stem;
+  const float* in;  // the stem's prepared input
   std::size_t height, width, channels;  // of the 1x1's input
 
   static void make(const void* context, int n, int iy, float* dst, std::size_t plane) {
-    const PointwiseRows& r = *static_cast<const PointwiseRows*>(context);
+    const MadeRows& r = *static_cast<const MadeRows*>(context);
+    if (r.stem) return r.stem->make_row_blocked(r.in, iy, dst, plane);  // one image only
     const std::size_t row = static_cast<std::size_t>(n) * r.height + static_cast<std::size_t>(iy);
-    r.kernel->run_blocked(r.in + row * r.width * r.channels, dst, r.width, plane);
+    r.pointwise->run_blocked(r.in + row * r.width * r.channels, dst, r.width, plane);
   }
 };
 
@@ -306,7 +309,7 @@ void Runtime::run_own(const Step& step) {
   const Op& op = graph_.ops[step.first_op];
   const kernels::DepthwiseConvSimd& k = *step.own;
   const float* in = store_.read(step.input);
-  PointwiseRows made{};
+  MadeRows made{};
   PointwiseSink taken{};
   kernels::RowSink sink;
   if (step.sink >= 0) {
@@ -319,11 +322,11 @@ void Runtime::run_own(const Step& step) {
   float* out = step.sink >= 0 ? taken.out : store_.write(op.output);
   kernels::RowSource source;
   if (step.source >= 0) {
-    const Op& pointwise = graph_.ops[static_cast<std::size_t>(step.source)];
-    const auto& shape = graph_.tensors[static_cast<std::size_t>(pointwise.inputs[0])].shape;
-    made = {pointwise.pointwise.get(), in, static_cast<std::size_t>(shape[1]), static_cast<std::size_t>(shape[2]),
-            static_cast<std::size_t>(shape[3])};
-    source = {&PointwiseRows::make, &made};
+    const Op& maker = graph_.ops[static_cast<std::size_t>(step.source)];
+    const auto& shape = graph_.tensors[static_cast<std::size_t>(maker.inputs[0])].shape;
+    made = {maker.pointwise.get(), maker.stem.get(), maker.stem ? maker.stem->prepare(in) : in,
+            static_cast<std::size_t>(shape[1]), static_cast<std::size_t>(shape[2]), static_cast<std::size_t>(shape[3])};
+    source = {&MadeRows::make, &made};
   }
   const int rows = k.row_count();
   if (threads_ <= 1 || rows < 2) {

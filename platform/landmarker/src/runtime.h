@@ -47,7 +47,7 @@ class Runtime {
     XnnRuntime xnn;                                    // an XNNPACK segment, or
     std::unique_ptr<kernels::DepthwiseConvSimd> own;   // one op on our kernels, or
                                                        // neither: reference kernels
-    int source = -1;  // the dense 1x1 op whose rows an own op makes as it goes, reading `input`
+    int source = -1;  // the 1x1 or first-layer op whose rows an own op makes as it goes, reading `input`
     int sink = -1;    // the dense 1x1 op that takes an own op's rows as they are made
   };
 
@@ -62,8 +62,8 @@ class Runtime {
   bool own_kernel_accepts(const Op& op) const;
   // The index of the pad op that only feeds `op` and only pads height and width, or -1.
   int foldable_pad(const Op& op, const std::vector<int>& readers) const;
-  // The index of the dense 1x1 op that only feeds the own op `op` (past its folded pad
-  // `pad`), or -1.
+  // The index of the dense 1x1 or first-layer op that only feeds the own op `op` (past
+  // its folded pad `pad`), or -1.
   int fusable_pointwise(const Op& op, int pad, const std::vector<int>& readers) const;
   // The index of the dense 1x1 op that alone reads what the own op `op` makes, or -1.
   int fusable_sink(const Op& op, const std::vector<int>& readers) const;
