@@ -131,7 +131,9 @@ void Runtime::plan(Backend backend) {
       if (plan.pad_of[k] >= 0) plan.folded[static_cast<std::size_t>(plan.pad_of[k])] = true;
       // A 1x1 that only feeds this op makes its input rows as they are needed, in cache,
       // instead of writing the whole tensor for the op to copy back.
+      // Not one that already takes an earlier op's rows: what it reads is then never made.
       plan.source_of[k] = fusable_pointwise(graph_.ops[k], plan.pad_of[k], readers);
+      if (plan.source_of[k] >= 0 && plan.folded[static_cast<std::size_t>(plan.source_of[k])]) plan.source_of[k] = -1;
       if (plan.source_of[k] >= 0) plan.folded[static_cast<std::size_t>(plan.source_of[k])] = true;
       // Likewise a 1x1 that alone reads what it makes takes each row while it is in cache.
       plan.sink_of[k] = fusable_sink(graph_.ops[k], readers);

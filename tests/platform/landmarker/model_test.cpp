@@ -195,10 +195,11 @@ TEST(ModelLoad, SparseHalfConstantIsDensifiedAndDequantized) {
 // 1x1, depthwise, 1x1 convolutions, each output read only by the next: the fast backend
 // may make the depthwise op's input rows from the first 1x1 and hand its output rows to
 // the second as it goes. Odd sizes leave partial pixel blocks and a partial channel
-// vector; the pad op is taken into the depthwise border.
+// vector; the pad op is taken into the depthwise border. With `then_depthwise`, a
+// second depthwise op reads the last 1x1, which one op cannot both feed and take.
 struct PointwiseDepthwiseCase {
   int batch, height, width, cin, channels, kernel, stride;
-  bool pad_op;
+  bool pad_op, then_depthwise = false;
 };
 
 tiny_model::Model pointwise_then_depthwise(const PointwiseDepthwiseCase& c) {
@@ -240,13 +241,21 @@ tiny_model::Model pointwise_then_depthwise(const PointwiseDepthwiseCase& c) {
   m.ops.push_back({3, {6, 7, 8}, {9}, {1, {0, 1, 1, 0, 1, 1}, false}});
   m.inputs = {0};
   m.outputs = {9};
+  if (c.then_depthwise) {
+    const auto next = static_cast<int>(m.tensors.size());
+    m.tensors.push_back(tensor({1, 3, 3, 24}, 0, "w4", float_bytes(values(9 * 24, 0.29f))));
+    m.tensors.push_back(tensor({c.batch, out_h, out_w, 24}, 0, "out2"));
+    m.ops.push_back({4, {9, next, -1}, {next + 1}, {2, {0, 1, 1, 1, 0, 1, 1}, false}});
+    m.outputs = {next + 1};
+  }
   return m;
 }
 
 TEST(ModelLoad, PointwiseIntoDepthwiseMatchesTheReference) {
   for (const PointwiseDepthwiseCase& c : {PointwiseDepthwiseCase{2, 7, 33, 5, 36, 3, 2, true},
                                           PointwiseDepthwiseCase{1, 6, 21, 8, 32, 5, 1, false},
-                                          PointwiseDepthwiseCase{2, 3, 9, 3, 48, 3, 1, false}}) {
+                                          PointwiseDepthwiseCase{2, 3, 9, 3, 48, 3, 1, false},
+                                          PointwiseDepthwiseCase{1, 4, 18, 8, 32, 3, 1, false, true}}) {
     SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.kernel << "x" << c.kernel << " stride " << c.stride);
     const auto bytes = tiny_model::build(pointwise_then_depthwise(c));
     auto fast = Model::load(bytes, "fast", {}, Backend::Xnnpack);
