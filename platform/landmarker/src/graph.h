@@ -3,10 +3,16 @@
 // dequantized and densified, and one output per op.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "landmarker/reference_kernels.h"
+
+namespace landmarker::kernels {
+class DensePointwiseConv;
+class StemConv;
+}
 
 namespace landmarker::detail {
 
@@ -33,6 +39,11 @@ struct Op {
   // Set when the op runs on a kernel of our own instead of the fast runtime's: reads the
   // op's first input, writes its output.
   std::function<void(const float* in, float* out)> own_kernel;
+  // The dense 1x1 kernel behind own_kernel, if that is what it runs: a depthwise op
+  // after it can take its rows straight from it.
+  std::shared_ptr<const kernels::DensePointwiseConv> pointwise;
+  // Likewise the first-layer kernel.
+  std::shared_ptr<const kernels::StemConv> stem;
 };
 
 struct TensorInfo {

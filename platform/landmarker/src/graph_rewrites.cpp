@@ -89,9 +89,16 @@ void use_own_kernels(Graph& graph) {
       const auto& in_shape = graph.tensors[static_cast<std::size_t>(op.inputs[0])].shape;
       auto kernel = std::make_shared<const kernels::StemConv>(filter.data, f, b, in_shape, c, pad);
       op.own_kernel = [kernel](const float* in, float* out) { kernel->run(in, out); };
+      op.stem = kernel;
       continue;
     }
-    if (f[1] != 1 || f[2] != 1 || c.stride_h != 1 || c.stride_w != 1) continue;
+    // A filter as large as its input, unpadded, is a 1x1 over all the input's values: the
+    // model's last layers, which the fast runtime runs as slow single-row products.
+    const auto& in_shape = graph.tensors[static_cast<std::size_t>(op.inputs[0])].shape;
+    const bool whole = c.padding == kernels::Padding::Valid && c.dilation_h == 1 && c.dilation_w == 1 &&
+                       f[1] == in_shape[1] && f[2] == in_shape[2];
+    if (!whole && (f[1] != 1 || f[2] != 1 || c.stride_h != 1 || c.stride_w != 1)) continue;
+    const int cin = whole ? f[1] * f[2] * f[3] : f[3];
     const bool dense_here = kernels::DensePointwiseConv::pays_here(f[0]);
     // Under eight nonzeros per output channel the sparse kernel's transposes cost more
     // than the dense kernel spends on the zeros.
@@ -100,11 +107,12 @@ void use_own_kernels(Graph& graph) {
                                static_cast<std::size_t>(f[0]);
     const auto act = op.params.conv.activation;
     if (kernels::SparsePointwiseConv::worth_it(filter.data) && !(dense_here && nonzeros < 8 * f[0])) {
-      auto kernel = std::make_shared<const kernels::SparsePointwiseConv>(filter.data, b, f[3], f[0], act);
+      auto kernel = std::make_shared<const kernels::SparsePointwiseConv>(filter.data, b, cin, f[0], act);
       op.own_kernel = [kernel, pixels](const float* in, float* out) { kernel->run(in, out, pixels); };
     } else if (dense_here) {
-      auto kernel = std::make_shared<const kernels::DensePointwiseConv>(filter.data, b, f[3], f[0], act);
+      auto kernel = std::make_shared<const kernels::DensePointwiseConv>(filter.data, b, cin, f[0], act);
       op.own_kernel = [kernel, pixels](const float* in, float* out) { kernel->run(in, out, pixels); };
+      op.pointwise = kernel;
     }
   }
   std::sort(dropped.rbegin(), dropped.rend());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "landmarker/dense_pointwise_conv.h"
+#include "landmarker/stem_conv.h"
 #include "xnnpack_nodes.h"
 
 namespace landmarker::detail {
@@ -69,6 +71,41 @@ int Runtime::foldable_pad(const Op& op, const std::vector<int>& readers) const {
   return -1;
 }
 
+namespace {
+
+// A 1x1 fed row by row reads all its weights once a row instead of once every few dozen
+// pixels: on narrower rows that costs more than keeping its tensor in cache saves.
+constexpr int kMinFusedRowPixels = 16;
+
+}  // namespace
+
+int Runtime::fusable_pointwise(const Op& op, int pad, const std::vector<int>& readers) const {
+  // The 1x1 writes blocks of 8 channels: the AVX2 ring's layout.
+  if (simd_ != kernels::SimdPath::Avx2 || !kernels::DensePointwiseConv::has_blocked_path()) return -1;
+  const int t = pad >= 0 ? graph_.ops[static_cast<std::size_t>(pad)].inputs[0] : op.inputs[0];
+  if (readers[static_cast<std::size_t>(t)] != 1 || t == graph_.input) return -1;
+  if (graph_.tensors[static_cast<std::size_t>(t)].shape[2] < kMinFusedRowPixels) return -1;
+  for (int o : graph_.outputs)
+    if (o == t) return -1;
+  for (std::size_t j = 0; j < graph_.ops.size(); ++j)
+    if (graph_.ops[j].output == t) return graph_.ops[j].pointwise || graph_.ops[j].stem ? static_cast<int>(j) : -1;
+  return -1;
+}
+
+int Runtime::fusable_sink(const Op& op, const std::vector<int>& readers) const {
+  const int t = op.output;
+  if (readers[static_cast<std::size_t>(t)] != 1 || graph_.tensors[static_cast<std::size_t>(t)].shape[2] < kMinFusedRowPixels)
+    return -1;
+  for (int o : graph_.outputs)
+    if (o == t) return -1;
+  for (std::size_t j = 0; j < graph_.ops.size(); ++j) {
+    const Op& reader = graph_.ops[j];
+    if (std::find(reader.inputs.begin(), reader.inputs.end(), t) == reader.inputs.end()) continue;
+    return reader.pointwise && reader.inputs[0] == t ? static_cast<int>(j) : -1;
+  }
+  return -1;
+}
+
 void Runtime::plan(Backend backend) {
   std::size_t activations = 0;
   for (const Op& op : graph_.ops) activations += kernels::element_count(graph_.tensors[static_cast<std::size_t>(op.output)].shape);
@@ -78,6 +115,8 @@ void Runtime::plan(Backend backend) {
   plan.fast.assign(n_ops, false);
   plan.own.assign(n_ops, false);
   plan.pad_of.assign(n_ops, -1);
+  plan.source_of.assign(n_ops, -1);
+  plan.sink_of.assign(n_ops, -1);
   plan.folded.assign(n_ops, false);
   if (backend == Backend::Xnnpack) {
     std::vector<int> readers(graph_.tensors.size(), 0);
@@ -90,6 +129,15 @@ void Runtime::plan(Backend backend) {
       // A pad that only feeds this op becomes part of its border.
       plan.pad_of[k] = foldable_pad(graph_.ops[k], readers);
       if (plan.pad_of[k] >= 0) plan.folded[static_cast<std::size_t>(plan.pad_of[k])] = true;
+      // A 1x1 that only feeds this op makes its input rows as they are needed, in cache,
+      // instead of writing the whole tensor for the op to copy back.
+      // Not one that already takes an earlier op's rows: what it reads is then never made.
+      plan.source_of[k] = fusable_pointwise(graph_.ops[k], plan.pad_of[k], readers);
+      if (plan.source_of[k] >= 0 && plan.folded[static_cast<std::size_t>(plan.source_of[k])]) plan.source_of[k] = -1;
+      if (plan.source_of[k] >= 0) plan.folded[static_cast<std::size_t>(plan.source_of[k])] = true;
+      // Likewise a 1x1 that alone reads what it makes takes each row while it is in cache.
+      plan.sink_of[k] = fusable_sink(graph_.ops[k], readers);
+      if (plan.sink_of[k] >= 0) plan.folded[static_cast<std::size_t>(plan.sink_of[k])] = true;
     }
     for (std::size_t k = 0; k < n_ops; ++k) plan.fast[k] = !plan.own[k] && !plan.folded[k] && xnnpack_accepts(graph_.ops[k]);
   }
@@ -110,7 +158,12 @@ bool Runtime::plan_steps(Plan& plan) {
   for (std::size_t k = 0; k < n_ops; ++k) {
     reads[k] = graph_.ops[k].inputs;
     if (plan.pad_of[k] >= 0) reads[k][0] = graph_.ops[static_cast<std::size_t>(plan.pad_of[k])].inputs[0];
+    if (plan.source_of[k] >= 0) reads[k][0] = graph_.ops[static_cast<std::size_t>(plan.source_of[k])].inputs[0];
   }
+  // What each op writes: an own op with a 1x1 taking its rows writes what the 1x1 did.
+  std::vector<int> writes(n_ops);
+  for (std::size_t k = 0; k < n_ops; ++k)
+    writes[k] = plan.sink_of[k] >= 0 ? graph_.ops[static_cast<std::size_t>(plan.sink_of[k])].output : graph_.ops[k].output;
   // Steps: maximal runs of fast ops, and one step per host op; folded pads run nowhere.
   std::vector<int> step_of_op(n_ops, -1);
   for (std::size_t k = 0; k < n_ops; ++k) {
@@ -129,13 +182,13 @@ bool Runtime::plan_steps(Plan& plan) {
   // outputs, whatever a host op reads or writes, and what crosses between steps.
   std::vector<int> producer(graph_.tensors.size(), -1);
   for (std::size_t k = 0; k < n_ops; ++k)
-    if (!plan.folded[k]) producer[static_cast<std::size_t>(graph_.ops[k].output)] = step_of_op[k];
+    if (!plan.folded[k]) producer[static_cast<std::size_t>(writes[k])] = step_of_op[k];
   std::vector<bool> external(graph_.tensors.size(), false);
   external[static_cast<std::size_t>(graph_.input)] = true;
   for (int t : graph_.outputs) external[static_cast<std::size_t>(t)] = true;
   for (std::size_t k = 0; k < n_ops; ++k) {
     if (plan.folded[k]) continue;
-    if (!plan.fast[k]) external[static_cast<std::size_t>(graph_.ops[k].output)] = true;
+    if (!plan.fast[k]) external[static_cast<std::size_t>(writes[k])] = true;
     for (int t : reads[k]) {
       if (t < 0 || graph_.tensors[static_cast<std::size_t>(t)].is_constant) continue;
       if (!plan.fast[k] || producer[static_cast<std::size_t>(t)] != step_of_op[k]) external[static_cast<std::size_t>(t)] = true;
@@ -161,6 +214,8 @@ bool Runtime::plan_steps(Plan& plan) {
 
   for (Step& s : steps_) {
     if (plan.own[s.first_op]) s.own = make_own_kernel(s.first_op, plan.pad_of[s.first_op]);
+    s.source = plan.source_of[s.first_op];
+    s.sink = plan.sink_of[s.first_op];
     if (!plan.fast[s.first_op]) continue;
     s.xnn = build_segment(s.first_op, s.op_count, external);
     if (!s.xnn) {
@@ -221,14 +276,63 @@ XnnRuntime Runtime::build_segment(std::size_t first, std::size_t count, const st
   return rt;
 }
 
+namespace {
+
+// The rows of a dense 1x1's or a first layer's output, made on demand for a depthwise op.
+struct MadeRows {
+  const kernels::DensePointwiseConv* pointwise;
+  const kernels::StemConv* stem;
+  const float* in;  // the stem's prepared input
+  std::size_t height, width, channels;  // of the 1x1's input
+
+  static void make(const void* context, int n, int iy, float* dst, std::size_t plane) {
+    const MadeRows& r = *static_cast<const MadeRows*>(context);
+    if (r.stem) return r.stem->make_row_blocked(r.in, iy, dst, plane);  // one image only
+    const std::size_t row = static_cast<std::size_t>(n) * r.height + static_cast<std::size_t>(iy);
+    r.pointwise->run_blocked(r.in + row * r.width * r.channels, dst, r.width, plane);
+  }
+};
+
+// A dense 1x1 taking a depthwise op's output rows as they are made.
+struct PointwiseSink {
+  const kernels::DensePointwiseConv* kernel;
+  float* out;
+  std::size_t width, channels;  // of the 1x1's output
+
+  static void take(const void* context, int row, const float* data) {
+    const PointwiseSink& s = *static_cast<const PointwiseSink*>(context);
+    s.kernel->run(data, s.out + static_cast<std::size_t>(row) * s.width * s.channels, s.width);
+  }
+};
+
+}  // namespace
+
 void Runtime::run_own(const Step& step) {
   const Op& op = graph_.ops[step.first_op];
   const kernels::DepthwiseConvSimd& k = *step.own;
   const float* in = store_.read(step.input);
-  float* out = store_.write(op.output);
+  MadeRows made{};
+  PointwiseSink taken{};
+  kernels::RowSink sink;
+  if (step.sink >= 0) {
+    const Op& pointwise = graph_.ops[static_cast<std::size_t>(step.sink)];
+    const auto& shape = graph_.tensors[static_cast<std::size_t>(pointwise.output)].shape;
+    taken = {pointwise.pointwise.get(), store_.write(pointwise.output), static_cast<std::size_t>(shape[2]),
+             static_cast<std::size_t>(shape[3])};
+    sink = {&PointwiseSink::take, &taken};
+  }
+  float* out = step.sink >= 0 ? taken.out : store_.write(op.output);
+  kernels::RowSource source;
+  if (step.source >= 0) {
+    const Op& maker = graph_.ops[static_cast<std::size_t>(step.source)];
+    const auto& shape = graph_.tensors[static_cast<std::size_t>(maker.inputs[0])].shape;
+    made = {maker.pointwise.get(), maker.stem.get(), maker.stem ? maker.stem->prepare(in) : in,
+            static_cast<std::size_t>(shape[1]), static_cast<std::size_t>(shape[2]), static_cast<std::size_t>(shape[3])};
+    source = {&MadeRows::make, &made};
+  }
   const int rows = k.row_count();
   if (threads_ <= 1 || rows < 2) {
-    k.run(in, out, scratch_.data());
+    k.run(in, out, scratch_.data(), source, sink);
     return;
   }
   // One piece of rows per thread, each with its own slice of the scratch.
@@ -238,13 +342,16 @@ void Runtime::run_own(const Step& step) {
     float* out;
     float* scratch;
     std::size_t slice, tile;
-  } task{&k, in, out, scratch_.data(), scratch_slice_, (static_cast<std::size_t>(rows) + threads_ - 1) / threads_};
+    kernels::RowSource source;
+    kernels::RowSink sink;
+  } task{&k, in, out, scratch_.data(), scratch_slice_, (static_cast<std::size_t>(rows) + threads_ - 1) / threads_, source,
+         sink};
   pthreadpool_parallelize_1d_tile_1d(
       pool_.get(),
       [](void* context, std::size_t first, std::size_t count) {
         const Task& t = *static_cast<const Task*>(context);
         t.kernel->compute_rows(t.in, t.out, static_cast<int>(first), static_cast<int>(count),
-                               t.scratch + first / t.tile * t.slice);
+                               t.scratch + first / t.tile * t.slice, t.source, t.sink);
       },
       &task, static_cast<std::size_t>(rows), task.tile, 0);
 }

@@ -46,18 +46,27 @@ class Runtime {
     int input = -1;                                    // of the first op, past a folded pad
     XnnRuntime xnn;                                    // an XNNPACK segment, or
     std::unique_ptr<kernels::DepthwiseConvSimd> own;   // one op on our kernels, or
-  };                                                   // neither: reference kernels
+                                                       // neither: reference kernels
+    int source = -1;  // the 1x1 or first-layer op whose rows an own op makes as it goes, reading `input`
+    int sink = -1;    // the dense 1x1 op that takes an own op's rows as they are made
+  };
 
-  // Per op: where it runs, and the pad op folded into an own op (-1: none).
+  // Per op: where it runs, the pad op folded into an own op, and the 1x1 ops that make
+  // its input rows and take its output rows (-1: none).
   struct Plan {
     std::vector<bool> fast, own, folded;
-    std::vector<int> pad_of;
+    std::vector<int> pad_of, source_of, sink_of;
   };
 
   bool xnnpack_accepts(const Op& op) const;
   bool own_kernel_accepts(const Op& op) const;
   // The index of the pad op that only feeds `op` and only pads height and width, or -1.
   int foldable_pad(const Op& op, const std::vector<int>& readers) const;
+  // The index of the dense 1x1 or first-layer op that only feeds the own op `op` (past
+  // its folded pad `pad`), or -1.
+  int fusable_pointwise(const Op& op, int pad, const std::vector<int>& readers) const;
+  // The index of the dense 1x1 op that alone reads what the own op `op` makes, or -1.
+  int fusable_sink(const Op& op, const std::vector<int>& readers) const;
   void plan(Backend backend);
   bool plan_steps(Plan& plan);
   std::unique_ptr<kernels::DepthwiseConvSimd> make_own_kernel(std::size_t op, int pad) const;

@@ -192,6 +192,110 @@ TEST(ModelLoad, SparseHalfConstantIsDensifiedAndDequantized) {
   }
 }
 
+// 1x1, depthwise, 1x1 convolutions, each output read only by the next: the fast backend
+// may make the depthwise op's input rows from the first 1x1 and hand its output rows to
+// the second as it goes. Odd sizes leave partial pixel blocks and a partial channel
+// vector; the pad op is taken into the depthwise border. With `then_depthwise`, a
+// second depthwise op reads the last 1x1, which one op cannot both feed and take.
+struct PointwiseDepthwiseCase {
+  int batch, height, width, cin, channels, kernel, stride;
+  bool pad_op, then_depthwise = false;
+};
+
+tiny_model::Model pointwise_then_depthwise(const PointwiseDepthwiseCase& c) {
+  using tiny_model::float_bytes;
+  using tiny_model::tensor;
+  auto values = [](std::size_t n, float step) {
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = std::sin(step * static_cast<float>(i + 1));
+    return v;
+  };
+  const std::size_t cin = static_cast<std::size_t>(c.cin), ch = static_cast<std::size_t>(c.channels);
+  const int pad = c.pad_op ? c.kernel / 2 : 0;
+  const int out_h = c.pad_op ? (c.height + 2 * pad - c.kernel) / c.stride + 1 : (c.height + c.stride - 1) / c.stride;
+  const int out_w = c.pad_op ? (c.width + 2 * pad - c.kernel) / c.stride + 1 : (c.width + c.stride - 1) / c.stride;
+  tiny_model::Model m;
+  m.tensors = {tensor({c.batch, c.height, c.width, c.cin}, 0, "in"),
+               tensor({c.channels, 1, 1, c.cin}, 0, "w1", float_bytes(values(ch * cin, 0.37f))),
+               tensor({c.channels}, 0, "b1", float_bytes(values(ch, 1.3f))),
+               tensor({c.batch, c.height, c.width, c.channels}, 0, "expanded"),
+               tensor({1, c.kernel, c.kernel, c.channels}, 0, "w2",
+                      float_bytes(values(static_cast<std::size_t>(c.kernel * c.kernel) * ch, 0.71f))),
+               tensor({c.channels}, 0, "b2", float_bytes(values(ch, 2.1f))),
+               tensor({c.batch, out_h, out_w, c.channels}, 0, "dw"),
+               tensor({24, 1, 1, c.channels}, 0, "w3", float_bytes(values(24 * ch, 0.53f))),
+               tensor({24}, 0, "b3", float_bytes(values(24, 0.9f))),
+               tensor({c.batch, out_h, out_w, 24}, 0, "out")};
+  // CONV_2D: SAME, stride 1, RELU6; DEPTHWISE_CONV_2D: VALID after a pad op, else SAME.
+  m.ops = {{3, {0, 1, 2}, {3}, {1, {0, 1, 1, 3, 1, 1}, false}}};
+  int dw_in = 3;
+  if (c.pad_op) {
+    const std::vector<std::int32_t> pads = {0, 0, pad, pad, pad, pad, 0, 0};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pads.data());
+    m.tensors.push_back(tensor({4, 2}, 2, "pads", {bytes, bytes + pads.size() * sizeof(std::int32_t)}));
+    m.tensors.push_back(tensor({c.batch, c.height + 2 * pad, c.width + 2 * pad, c.channels}, 0, "padded"));
+    m.ops.push_back({34, {3, 10}, {11}, {}});
+    dw_in = 11;
+  }
+  m.ops.push_back({4, {dw_in, 4, 5}, {6}, {2, {c.pad_op ? 1 : 0, c.stride, c.stride, 1, 0, 1, 1}, false}});
+  m.ops.push_back({3, {6, 7, 8}, {9}, {1, {0, 1, 1, 0, 1, 1}, false}});
+  m.inputs = {0};
+  m.outputs = {9};
+  if (c.then_depthwise) {
+    const auto next = static_cast<int>(m.tensors.size());
+    m.tensors.push_back(tensor({1, 3, 3, 24}, 0, "w4", float_bytes(values(9 * 24, 0.29f))));
+    m.tensors.push_back(tensor({c.batch, out_h, out_w, 24}, 0, "out2"));
+    m.ops.push_back({4, {9, next, -1}, {next + 1}, {2, {0, 1, 1, 1, 0, 1, 1}, false}});
+    m.outputs = {next + 1};
+  }
+  return m;
+}
+
+TEST(ModelLoad, PointwiseIntoDepthwiseMatchesTheReference) {
+  for (const PointwiseDepthwiseCase& c : {PointwiseDepthwiseCase{2, 7, 33, 5, 36, 3, 2, true},
+                                          PointwiseDepthwiseCase{1, 6, 21, 8, 32, 5, 1, false},
+                                          PointwiseDepthwiseCase{2, 3, 9, 3, 48, 3, 1, false},
+                                          PointwiseDepthwiseCase{1, 4, 18, 8, 32, 3, 1, false, true}}) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.kernel << "x" << c.kernel << " stride " << c.stride);
+    const auto bytes = tiny_model::build(pointwise_then_depthwise(c));
+    auto fast = Model::load(bytes, "fast", {}, Backend::Xnnpack);
+    auto ref = Model::load(bytes, "ref", {}, Backend::Reference);
+    for (std::size_t i = 0; i < fast->input().size(); ++i) {
+      fast->input()[i] = ref->input()[i] = 2.0f * std::cos(0.13f * static_cast<float>(i));
+    }
+    fast->invoke();
+    ref->invoke();
+    const auto a = fast->output(0), b = ref->output(0);
+    ASSERT_EQ(a.size(), b.size());
+    float scale = 0.0f;
+    for (float v : b) scale = std::max(scale, std::fabs(v));
+    for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-5f * scale) << "at " << i;
+  }
+}
+
+// A convolution whose filter covers its whole input, as the models' last layers: the fast
+// backend may run it as a 1x1 over all of each image's values.
+TEST(ModelLoad, WholeInputConvolutionMatchesTheReference) {
+  using tiny_model::float_bytes;
+  using tiny_model::tensor;
+  std::vector<float> filter(40 * 2 * 3 * 5), bias(40);
+  for (std::size_t i = 0; i < filter.size(); ++i) filter[i] = std::sin(0.37f * static_cast<float>(i + 1));
+  for (std::size_t i = 0; i < bias.size(); ++i) bias[i] = std::cos(1.3f * static_cast<float>(i));
+  tiny_model::Model m;
+  m.tensors = {tensor({2, 2, 3, 5}, 0, "in"), tensor({40, 2, 3, 5}, 0, "w", float_bytes(filter)),
+               tensor({40}, 0, "b", float_bytes(bias)), tensor({2, 1, 1, 40}, 0, "out")};
+  m.ops = {{3, {0, 1, 2}, {3}, {1, {1, 1, 1, 0, 1, 1}, false}}};  // VALID, stride 1, no activation
+  m.inputs = {0};
+  m.outputs = {3};
+  const auto bytes = tiny_model::build(m);
+  auto fast = Model::load(bytes, "fast", {}, Backend::Xnnpack);
+  auto ref = Model::load(bytes, "ref", {}, Backend::Reference);
+  for (std::size_t i = 0; i < fast->input().size(); ++i) fast->input()[i] = ref->input()[i] = std::cos(0.11f * static_cast<float>(i));
+  fast->invoke();
+  ref->invoke();
+  for (std::size_t i = 0; i < ref->output(0).size(); ++i) ASSERT_NEAR(fast->output(0)[i], ref->output(0)[i], 1e-4f) << "at " << i;
+}
+
 struct BadModelCase {
   const char* what;
   tiny_model::Model model;

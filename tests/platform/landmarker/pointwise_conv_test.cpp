@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SparseCase{64, 16, 24, Activation::Relu6, true},    // whole tiles; a last panel of 8
                     SparseCase{49, 400, 64, Activation::None, true},    // partial last tiles and blocks; input in chunks
                     SparseCase{7, 40, 8, Activation::Relu6, false},     // less than one tile, no bias
-                    SparseCase{33, 12, 20, Activation::None, true}));   // channels off the vector width
+                    SparseCase{33, 12, 20, Activation::None, true},     // channels off the vector width
+                    SparseCase{16, 24, 39, Activation::Relu6, true}));  // a last panel of 7; 4 pixels past the blocks
 
 TEST(SparsePointwise, DenseFiltersAreLeftToTheDenseKernels) {
   std::vector<float> filter(64, 1.0f);

@@ -53,6 +53,19 @@ TEST_P(StemConvTest, MatchesTheReference) {
     conv_2d({padded.data(), padded_shape}, {filter.data(), filter_shape}, {bias.data(), {c.cout}}, params,
             {want.data(), out_shape});
   }
+
+  // Row by row in blocks of 8 channels, with room after each block that stays untouched.
+  const std::size_t ow = static_cast<std::size_t>(out_shape[2]), plane = ow * 8 + 5;
+  std::vector<float> row(plane * static_cast<std::size_t>(c.cout / 8), -99.0f);
+  const float* prepared = conv.prepare(in.data());
+  for (int y = 0; y < out_shape[1]; ++y) {
+    conv.make_row_blocked(prepared, y, row.data(), plane);
+    for (std::size_t x = 0; x < ow; ++x)
+      for (std::size_t o = 0; o < static_cast<std::size_t>(c.cout); ++o)
+        ASSERT_NEAR(row[o / 8 * plane + x * 8 + o % 8], want[(static_cast<std::size_t>(y) * ow + x) * static_cast<std::size_t>(c.cout) + o],
+                    1e-5f * scale) << "row " << y << ", pixel " << x << ", channel " << o;
+    for (std::size_t b = 0; b < row.size(); b += plane) ASSERT_EQ(row[b + ow * 8], -99.0f) << "past the row";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -23,14 +23,22 @@ class DensePointwiseConv {
   // in [pixels, Cin], out [pixels, Cout].
   void run(const float* in, float* out, std::size_t pixels, Path path = Path::Best) const;
 
+  // Whether run_blocked works on this CPU.
+  static bool has_blocked_path();
+  // in [pixels, Cin]; out in blocks of 8 channels, pixels side by side, one block
+  // `plane` floats after the other: channel c of pixel p at (c / 8) * plane + p * 8 + c % 8.
+  // Writes whole blocks, the channels past Cout as zeros.
+  void run_blocked(const float* in, float* out, std::size_t pixels, std::size_t plane) const;
+
  private:
-  void run_avx2(const float* in, float* out, std::size_t pixels) const;
+  void run_avx2(const float* in, float* out, std::size_t pixels, std::size_t plane) const;
 
   int cin_, cout_;
   Activation activation_;
   std::vector<float> filter_;  // [Cout][Cin]
   std::vector<float> bias_;
-  std::vector<float> packed_;  // per panel of 16 (or a last 8) output channels: [Cin][panel]
+  std::vector<float> padded_bias_;  // to a whole vector
+  std::vector<float> packed_;       // per panel of 16 (or a last 8) output channels: [Cin][panel]
 };
 
 }  // namespace landmarker::kernels

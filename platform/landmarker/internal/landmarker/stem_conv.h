@@ -29,10 +29,16 @@ class StemConv {
   // in [1, H, W, Cin], out [1, OH, OW, Cout].
   void run(const float* in, float* out, Path path = Path::Best) const;
 
+  // Row by row, on the vector path only: prepare() takes the input and returns what
+  // make_row_blocked() reads, which writes output row y in blocks of 8 channels, pixels
+  // side by side, one block `plane` floats after the other.
+  const float* prepare(const float* in) const;
+  void make_row_blocked(const float* prepared, int y, float* out, std::size_t plane) const;
+
  private:
-  void run_avx2(const float* in, float* out) const;
+  void run_avx2(const float* in, int y, float* out, std::size_t plane) const;
   template <int V>
-  void rows_avx2(const float* in, float* out) const;
+  void row_avx2(const float* in, int y, float* dst, std::size_t plane) const;
 
   Shape filter_shape_, in_shape_, padded_shape_, out_shape_;
   ZeroPad pad_;

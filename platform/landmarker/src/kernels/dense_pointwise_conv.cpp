@@ -16,12 +16,21 @@ bool has_avx2() {
 // Pixels per pass over the output panels: their input rows stay in the first-level cache.
 constexpr std::size_t kChunk = 48;
 
+// Where a block's results go: pixel m's vector v at out + m * pixel + v * vector. The
+// last vector of a panel stores `last` channels: a panel past the end of the output
+// channels was packed with zeros.
+struct Out {
+  float* at;
+  std::size_t pixel, vector;
+  int last;
+};
+
 // MR pixels by V vectors of output channels, summed over every input channel with the
 // accumulators in registers.
 template <int V, int MR>
 __attribute__((target("avx2,fma"), always_inline)) inline void block(const float* in, std::size_t cin,
                                                                        const float* panel, const float* bias,
-                                                                       float* out, std::size_t cout, bool clamp) {
+                                                                       Out out, bool clamp) {
   __m256 acc[MR][V];
 #pragma GCC unroll 8
   for (int m = 0; m < MR; ++m)
@@ -39,14 +48,30 @@ __attribute__((target("avx2,fma"), always_inline)) inline void block(const float
     }
   }
   const __m256 lo = _mm256_setzero_ps(), hi = _mm256_set1_ps(6.0f);
+  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(out.last), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 #pragma GCC unroll 8
   for (int m = 0; m < MR; ++m)
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) {
       __m256 y = acc[m][v];
       if (clamp) y = _mm256_min_ps(_mm256_max_ps(y, lo), hi);
-      _mm256_storeu_ps(out + static_cast<std::size_t>(m) * cout + 8 * v, y);
+      float* o = out.at + static_cast<std::size_t>(m) * out.pixel + static_cast<std::size_t>(v) * out.vector;
+      if (v < V - 1 || out.last == 8) _mm256_storeu_ps(o, y);
+      else _mm256_maskstore_ps(o, mask, y);
     }
+}
+
+// The pixels left after the full blocks, as one block of their own: one pixel alone
+// would wait on its few accumulators' latency.
+template <int V, int MR>
+__attribute__((target("avx2,fma"))) void tail(std::size_t rest, const float* in, std::size_t cin, const float* panel,
+                                                const float* bias, Out out, bool clamp) {
+  if constexpr (MR > 1) {
+    if (rest == MR) return block<V, MR>(in, cin, panel, bias, out, clamp);
+    return tail<V, MR - 1>(rest, in, cin, panel, bias, out, clamp);
+  } else {
+    if (rest == 1) block<V, 1>(in, cin, panel, bias, out, clamp);
+  }
 }
 
 }  // namespace
@@ -60,21 +85,26 @@ DensePointwiseConv::DensePointwiseConv(std::span<const float> filter, std::span<
       bias_(bias.begin(), bias.end()) {
   const std::size_t cin = static_cast<std::size_t>(cin_), cout = static_cast<std::size_t>(cout_);
   if (bias_.empty()) bias_.assign(cout, 0.0f);
-  if (cout % 8 != 0) return;
-  packed_.reserve(cin * cout);
+  // Panels of 16 output channels, the last one 8 or 16 wide; channels past the end get
+  // zero weights and bias, and are never stored.
+  const std::size_t padded = (cout + 7) / 8 * 8;
+  padded_bias_.assign(padded, 0.0f);
+  std::copy(bias_.begin(), bias_.end(), padded_bias_.begin());
+  packed_.reserve(cin * padded);
   for (std::size_t o0 = 0; o0 < cout; o0 += 16) {
-    const std::size_t width = std::min<std::size_t>(16, cout - o0);
+    const std::size_t width = std::min<std::size_t>(16, padded - o0);
     for (std::size_t c = 0; c < cin; ++c)
-      for (std::size_t o = o0; o < o0 + width; ++o) packed_.push_back(filter_[o * cin + c]);
+      for (std::size_t o = o0; o < o0 + width; ++o) packed_.push_back(o < cout ? filter_[o * cin + c] : 0.0f);
   }
 }
 
 bool DensePointwiseConv::pays_here(int out_channels) {
-  return out_channels % 8 == 0 && has_avx2() && !__builtin_cpu_supports("avx512f");
+  // A partial last vector wastes lanes: worth it once that is a small part of the work.
+  return (out_channels % 8 == 0 || out_channels >= 32) && has_avx2() && !__builtin_cpu_supports("avx512f");
 }
 
 void DensePointwiseConv::run(const float* in, float* out, std::size_t pixels, Path path) const {
-  if (path == Path::Best && has_avx2() && !packed_.empty()) return run_avx2(in, out, pixels);
+  if (path == Path::Best && has_avx2() && !packed_.empty()) return run_avx2(in, out, pixels, 0);
   const std::size_t cin = static_cast<std::size_t>(cin_), cout = static_cast<std::size_t>(cout_);
   for (std::size_t p = 0; p < pixels; ++p)
     for (std::size_t o = 0; o < cout; ++o) {
@@ -84,22 +114,35 @@ void DensePointwiseConv::run(const float* in, float* out, std::size_t pixels, Pa
     }
 }
 
-__attribute__((target("avx2,fma"))) void DensePointwiseConv::run_avx2(const float* in, float* out,
-                                                                      std::size_t pixels) const {
+bool DensePointwiseConv::has_blocked_path() { return has_avx2(); }
+
+void DensePointwiseConv::run_blocked(const float* in, float* out, std::size_t pixels, std::size_t plane) const {
+  run_avx2(in, out, pixels, plane);
+}
+
+// plane 0: [pixels, Cout]; else blocks of 8 channels, `plane` floats apart.
+__attribute__((target("avx2,fma"))) void DensePointwiseConv::run_avx2(const float* in, float* out, std::size_t pixels,
+                                                                      std::size_t plane) const {
   const std::size_t cin = static_cast<std::size_t>(cin_), cout = static_cast<std::size_t>(cout_);
   const bool clamp = activation_ == Activation::Relu6;
+  const std::size_t pixel = plane ? 8 : cout, vector = plane ? plane : 8;
   for (std::size_t p0 = 0; p0 < pixels; p0 += kChunk) {
     const std::size_t end = std::min(pixels, p0 + kChunk);
     for (std::size_t o = 0; o < cout; o += 16) {
       const float* panel = packed_.data() + o * cin;
-      const float* b = bias_.data() + o;
+      const float* b = padded_bias_.data() + o;
+      const std::size_t left = cout - o;
+      float* first = out + (plane ? o / 8 * plane : o);
       std::size_t p = p0;
-      if (cout - o >= 16) {
-        for (; p + 6 <= end; p += 6) block<2, 6>(in + p * cin, cin, panel, b, out + p * cout + o, cout, clamp);
-        for (; p < end; ++p) block<2, 1>(in + p * cin, cin, panel, b, out + p * cout + o, cout, clamp);
+      // The blocked layout has room for whole vectors; the padded lanes come out zero.
+      if (left > 8) {
+        const int last = plane ? 8 : static_cast<int>(std::min<std::size_t>(left - 8, 8));
+        for (; p + 6 <= end; p += 6) block<2, 6>(in + p * cin, cin, panel, b, {first + p * pixel, pixel, vector, last}, clamp);
+        tail<2, 5>(end - p, in + p * cin, cin, panel, b, {first + p * pixel, pixel, vector, last}, clamp);
       } else {
-        for (; p + 8 <= end; p += 8) block<1, 8>(in + p * cin, cin, panel, b, out + p * cout + o, cout, clamp);
-        for (; p < end; ++p) block<1, 1>(in + p * cin, cin, panel, b, out + p * cout + o, cout, clamp);
+        const int last = plane ? 8 : static_cast<int>(left);
+        for (; p + 8 <= end; p += 8) block<1, 8>(in + p * cin, cin, panel, b, {first + p * pixel, pixel, vector, last}, clamp);
+        tail<1, 7>(end - p, in + p * cin, cin, panel, b, {first + p * pixel, pixel, vector, last}, clamp);
       }
     }
   }

@@ -51,9 +51,13 @@ DepthwiseConvSimd::DepthwiseConvSimd(SimdPath path, const Shape& in, const Tenso
   job_.zero_row = zero_row_.data();
 }
 
-void DepthwiseConvSimd::compute_rows(const float* in, float* out, int first, int count, float* scratch) const {
+void DepthwiseConvSimd::compute_rows(const float* in, float* out, int first, int count, float* scratch,
+                                     const RowSource& source, const RowSink& sink) const {
   DepthwiseJob job = job_;
   job.in = in;
+  job.source = source;
+  job.sink = sink;
+  job.row = scratch + ring_floats();
   job.out = out;
   job.ring = scratch;
 #if defined(__x86_64__) || defined(__i386__)

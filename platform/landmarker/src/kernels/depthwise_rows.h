@@ -99,7 +99,10 @@ WOBBLIX_SIMD_TARGET void depthwise_rows(const DepthwiseJob& j, int first, int co
     loaded_n = n;
     for (int p = loaded_end; p < top + K; ++p) {
       const int iy = p - j.pad_top;
-      if (iy >= 0 && iy < j.in_h) fill_ring_row<V>(j, n, iy, j.ring + static_cast<std::size_t>(p % K) * j.ring_stride);
+      if (iy < 0 || iy >= j.in_h) continue;
+      float* dst = j.ring + static_cast<std::size_t>(p % K) * j.ring_stride;
+      if (j.source.make) j.source.make(j.source.context, n, iy, dst + static_cast<std::size_t>(j.pad_left) * L, plane);
+      else fill_ring_row<V>(j, n, iy, dst);
     }
     loaded_end = top + K;
     const float* row_of[K];
@@ -107,7 +110,7 @@ WOBBLIX_SIMD_TARGET void depthwise_rows(const DepthwiseJob& j, int first, int co
       const int iy = top + ky - j.pad_top;
       row_of[ky] = iy >= 0 && iy < j.in_h ? j.ring + static_cast<std::size_t>((top + ky) % K) * j.ring_stride : j.zero_row;
     }
-    float* out_row = j.out + static_cast<std::size_t>(r) * j.out_w * out_pixel;
+    float* out_row = j.sink.take ? j.row : j.out + static_cast<std::size_t>(r) * j.out_w * out_pixel;
     for (int b = 0; b < blocks; ++b) {
       const int c = b * L;
       const int lanes = std::min(L, j.channels - c);
@@ -129,6 +132,7 @@ WOBBLIX_SIMD_TARGET void depthwise_rows(const DepthwiseJob& j, int first, int co
       }
       if (x < j.out_w) depthwise_block<V, K, S, 1>(rows, x * S, w, bias, j.relu6, to(x), out_pixel, lanes);
     }
+    if (j.sink.take) j.sink.take(j.sink.context, r, out_row);
   }
 }
 

@@ -22,7 +22,8 @@ template <int V, int MR>
 __attribute__((target("avx2,fma"), always_inline)) inline void block(const float* in, std::size_t in_row,
                                                                        std::size_t step, int kh, int kw, int cin,
                                                                        const float* packed, const float* bias,
-                                                                       float* out, bool clamp) {
+                                                                       float* out, std::size_t pixel,
+                                                                       std::size_t vector, bool clamp) {
   constexpr std::size_t cout = 8 * V;
   __m256 acc[MR][V];
 #pragma GCC unroll 4
@@ -51,7 +52,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void block(const float
     for (int v = 0; v < V; ++v) {
       __m256 y = acc[m][v];
       if (clamp) y = _mm256_min_ps(_mm256_max_ps(y, lo), hi);
-      _mm256_storeu_ps(out + static_cast<std::size_t>(m) * cout + 8 * v, y);
+      _mm256_storeu_ps(out + static_cast<std::size_t>(m) * pixel + static_cast<std::size_t>(v) * vector, y);
     }
 }
 
@@ -82,7 +83,7 @@ StemConv::StemConv(std::span<const float> filter, const Shape& filter_shape, std
     for (int o = 0; o < cout; ++o) packed_.push_back(filter_[static_cast<std::size_t>(o * kh * kw * cin + t)]);
 }
 
-void StemConv::run(const float* in, float* out, Path path) const {
+const float* StemConv::prepare(const float* in) const {
   if (!padded_.empty()) {
     const std::size_t row = static_cast<std::size_t>(in_shape_[2]) * static_cast<std::size_t>(in_shape_[3]);
     const std::size_t padded_row = static_cast<std::size_t>(padded_shape_[2]) * static_cast<std::size_t>(in_shape_[3]);
@@ -92,37 +93,50 @@ void StemConv::run(const float* in, float* out, Path path) const {
       std::copy_n(in + static_cast<std::size_t>(y) * row, row, dst + static_cast<std::size_t>(y) * padded_row);
     in = padded_.data();
   }
-  if (path == Path::Best && pays_here(filter_shape_)) return run_avx2(in, out);
+  return in;
+}
+
+void StemConv::run(const float* in, float* out, Path path) const {
+  in = prepare(in);
+  if (path == Path::Best && pays_here(filter_shape_)) {
+    for (int y = 0; y < out_shape_[1]; ++y)
+      run_avx2(in, y, out + static_cast<std::size_t>(y) * static_cast<std::size_t>(out_shape_[2] * out_shape_[3]), 0);
+    return;
+  }
   conv_2d({in, padded_shape_}, {filter_.data(), filter_shape_}, {bias_.data(), {filter_shape_[0]}}, params_,
           {out, out_shape_});
 }
 
+void StemConv::make_row_blocked(const float* prepared, int y, float* out, std::size_t plane) const {
+  run_avx2(prepared, y, out, plane);
+}
+
+// plane 0: [OW, Cout]; else blocks of 8 channels, `plane` floats apart.
 template <int V>
-__attribute__((target("avx2,fma"))) void StemConv::rows_avx2(const float* in, float* out) const {
+__attribute__((target("avx2,fma"))) void StemConv::row_avx2(const float* in, int y, float* dst,
+                                                            std::size_t plane) const {
   const int kh = filter_shape_[1], kw = filter_shape_[2], cin = filter_shape_[3];
   const std::size_t in_row = static_cast<std::size_t>(padded_shape_[2]) * static_cast<std::size_t>(cin);
   const std::size_t step = static_cast<std::size_t>(params_.stride_w) * static_cast<std::size_t>(cin);
-  const int oh = out_shape_[1], ow = out_shape_[2];
+  const int ow = out_shape_[2];
   const bool clamp = params_.activation == Activation::Relu6;
   constexpr std::size_t cout = 8 * V;
-  for (int y = 0; y < oh; ++y) {
-    const float* src = in + static_cast<std::size_t>(y) * static_cast<std::size_t>(params_.stride_h) * in_row;
-    float* dst = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(ow) * cout;
-    int x = 0;
-    for (; x + 4 <= ow; x += 4)
-      block<V, 4>(src + static_cast<std::size_t>(x) * step, in_row, step, kh, kw, cin, packed_.data(), bias_.data(),
-                  dst + static_cast<std::size_t>(x) * cout, clamp);
-    for (; x < ow; ++x)
-      block<V, 1>(src + static_cast<std::size_t>(x) * step, in_row, step, kh, kw, cin, packed_.data(), bias_.data(),
-                  dst + static_cast<std::size_t>(x) * cout, clamp);
-  }
+  const std::size_t pixel = plane ? 8 : cout, vector = plane ? plane : 8;
+  const float* src = in + static_cast<std::size_t>(y) * static_cast<std::size_t>(params_.stride_h) * in_row;
+  int x = 0;
+  for (; x + 4 <= ow; x += 4)
+    block<V, 4>(src + static_cast<std::size_t>(x) * step, in_row, step, kh, kw, cin, packed_.data(), bias_.data(),
+                dst + static_cast<std::size_t>(x) * pixel, pixel, vector, clamp);
+  for (; x < ow; ++x)
+    block<V, 1>(src + static_cast<std::size_t>(x) * step, in_row, step, kh, kw, cin, packed_.data(), bias_.data(),
+                dst + static_cast<std::size_t>(x) * pixel, pixel, vector, clamp);
 }
 
-void StemConv::run_avx2(const float* in, float* out) const {
+void StemConv::run_avx2(const float* in, int y, float* out, std::size_t plane) const {
   switch (filter_shape_[0] / 8) {
-    case 1: return rows_avx2<1>(in, out);
-    case 2: return rows_avx2<2>(in, out);
-    default: return rows_avx2<3>(in, out);
+    case 1: return row_avx2<1>(in, y, out, plane);
+    case 2: return row_avx2<2>(in, y, out, plane);
+    default: return row_avx2<3>(in, y, out, plane);
   }
 }
 

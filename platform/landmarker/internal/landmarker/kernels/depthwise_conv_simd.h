@@ -29,15 +29,28 @@ class DepthwiseConvSimd {
 
   // Floats of scratch one call needs, a multiple of 16; the buffer must be 64-byte
   // aligned and may hold anything.
-  std::size_t scratch_floats() const { return job_.ring_stride * static_cast<std::size_t>(job_.kernel); }
+  std::size_t scratch_floats() const { return ring_floats() + row_floats(); }
   // Rows of the output, N * out_h: calls on disjoint rows may run on several threads,
   // each with its own scratch.
   int row_count() const { return job_.out_h * batch_; }
 
-  void compute_rows(const float* in, float* out, int first, int count, float* scratch) const;
-  void run(const float* in, float* out, float* scratch) const { compute_rows(in, out, 0, row_count(), scratch); }
+  // With a `source`, the input rows come from it and `in` is not read; with a `sink`,
+  // the output rows go to it and `out` is not written.
+  void compute_rows(const float* in, float* out, int first, int count, float* scratch,
+                    const RowSource& source = {}, const RowSink& sink = {}) const;
+  void run(const float* in, float* out, float* scratch, const RowSource& source = {}, const RowSink& sink = {}) const {
+    compute_rows(in, out, 0, row_count(), scratch, source, sink);
+  }
+  // Floats from one channel block of a ring row to the next, for a source.
+  std::size_t plane() const { return static_cast<std::size_t>(job_.padded_w) * lanes(); }
+  std::size_t lanes() const { return path_ == SimdPath::Avx512 ? 16 : 8; }
 
  private:
+  std::size_t ring_floats() const { return job_.ring_stride * static_cast<std::size_t>(job_.kernel); }
+  std::size_t row_floats() const {
+    return (static_cast<std::size_t>(job_.out_w) * static_cast<std::size_t>(job_.channels) + 15) / 16 * 16;
+  }
+
   SimdPath path_;
   int batch_ = 1;
   AlignedFloats weights_, bias_, zero_row_;

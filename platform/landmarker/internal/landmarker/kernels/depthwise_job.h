@@ -6,6 +6,21 @@
 
 namespace landmarker::kernels {
 
+// Makes input row `iy` of image `n` straight in the ring's layout, from the pixel past
+// the left border on, channel blocks `plane` floats apart: the op before the depthwise
+// one can write there instead of through memory the kernel would then copy from.
+struct RowSource {
+  void (*make)(const void* context, int n, int iy, float* dst, std::size_t plane) = nullptr;
+  const void* context = nullptr;
+};
+
+// Takes output row `row` (of all N * out_h) as soon as it is made, from a buffer the
+// next row overwrites: the op after the depthwise one can read it while it is in cache.
+struct RowSink {
+  void (*take)(const void* context, int row, const float* data) = nullptr;
+  const void* context = nullptr;
+};
+
 struct DepthwiseJob {
   const float* in = nullptr;       // [N, in_h, in_w, channels]
   const float* weights = nullptr;  // [channel block, kernel * kernel, lanes], 64-byte aligned
@@ -21,6 +36,9 @@ struct DepthwiseJob {
   std::size_t ring_stride = 0;
   int out_h = 0, out_w = 0;
   bool relu6 = false;
+  RowSource source;                // when set, `in` is not read
+  RowSink sink;                    // when set, rows go to it through `row` and `out` is not written
+  float* row = nullptr;            // one output row, for a sink
 };
 
 // Output rows [first, first + count) of all N * out_h. Call only when the CPU has the
