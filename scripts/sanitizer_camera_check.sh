@@ -9,6 +9,8 @@
 #   SOAK_BUILD  sanitizer build folder (default build-asan, shared with the soak)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=sanitizer_report.sh
+source "$ROOT/scripts/sanitizer_report.sh"
 BUILD="${SOAK_BUILD:-$ROOT/build-asan}"
 OUT="$BUILD/camera_check"
 
@@ -32,9 +34,7 @@ wall=$(( $(date +%s) - start ))
 echo "camera check: ran for ${wall} s, exit status $status"
 
 failed=0
-if grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$OUT/stderr.txt"; then
-  echo "camera check: sanitizer report in $OUT/stderr.txt:" >&2
-  grep -m 5 -E "ERROR: |runtime error:|SUMMARY:" "$OUT/stderr.txt" >&2
+if sanitizer_report "camera check" "$OUT/stderr.txt"; then
   failed=1
 fi
 if ! grep -qx "Showing access error" "$OUT/stdout.txt"; then

@@ -12,6 +12,8 @@
 #   SOAK_MAX_GROWTH_KB  allowed rise of resident memory after the warm-up (default 16384)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=sanitizer_report.sh
+source "$ROOT/scripts/sanitizer_report.sh"
 MINUTES="${1:-30}"
 STEP="${SOAK_STEP_MS:-100}"
 BUILD="${SOAK_BUILD:-$ROOT/build-asan}"
@@ -46,9 +48,7 @@ wall=$(( $(date +%s) - start ))
 echo "soak: ran for ${wall} s, exit status $status"
 
 failed=0
-if grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$OUT/stderr.txt"; then
-  echo "soak: sanitizer report in $OUT/stderr.txt:" >&2
-  grep -m 5 -E "ERROR: |runtime error:|SUMMARY:" "$OUT/stderr.txt" >&2
+if sanitizer_report "soak" "$OUT/stderr.txt"; then
   failed=1
 fi
 if (( status != 0 )); then
