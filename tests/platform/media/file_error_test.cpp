@@ -1,9 +1,12 @@
 // Every loader names the file and the system's reason when it cannot read it.
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+
+#include <unistd.h>
 
 #include "media/font.h"
 #include "media/sound.h"
@@ -32,9 +35,11 @@ class FileErrorTest : public MediaTest {
   bool permissions_apply() const {
     std::FILE* f = std::fopen((dir_ / "locked.png").c_str(), "rb");
     if (f) std::fclose(f);
-    return f == nullptr;
+    return f == nullptr && errno == EACCES;
   }
-  const fs::path dir_ = fs::temp_directory_path() / "wobblix_file_errors";
+  // One folder per process: ctest runs each case in its own process, in
+  // parallel, and one case's set-up must not remove another's files.
+  const fs::path dir_ = fs::temp_directory_path() / ("wobblix_file_errors_" + std::to_string(::getpid()));
 };
 
 }  // namespace
