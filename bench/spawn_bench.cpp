@@ -12,7 +12,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "asset_store.h"
 #include "dwarfs/dwarfs.h"
+#include "effects/rainbow_trail.h"
+#include "game_wiring.h"
 #include "media/life.h"
 #include "media/sound.h"
 #include "media/time.h"
@@ -20,14 +23,6 @@
 #include "settings.h"
 #include "sprite/group.h"
 #include "utils.h"
-
-// Builds against the code before the asset store as well, for before/after runs.
-#if __has_include("asset_store.h")
-#include "asset_store.h"
-#include "effects/rainbow_trail.h"
-#include "game_wiring.h"
-#define WOBBLIX_HAVE_ASSET_STORE 1
-#endif
 
 namespace {
 
@@ -51,9 +46,7 @@ bool set_up(benchmark::State& state, double ui_scale) {
   }
   set_asset_base_dir(here.string());
   settings::UI_SCALE = ui_scale;
-#ifdef WOBBLIX_HAVE_ASSET_STORE
   load_real_assets();  // as the game does at start-up
-#endif
   return true;
 }
 
@@ -102,7 +95,6 @@ void BM_TurnToStone(benchmark::State& state) {
 // Each iteration builds a dwarf outside the timing, so the count is fixed.
 BENCHMARK(BM_TurnToStone)->Iterations(200)->Unit(benchmark::kMillisecond);
 
-#ifdef WOBBLIX_HAVE_ASSET_STORE
 // What the store adds to start-up: every file read and decoded, the sprite
 // sizes made, the squeak set read.
 void BM_LoadGameAssets(benchmark::State& state) {
@@ -114,7 +106,6 @@ void BM_LoadGameAssets(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadGameAssets)->Unit(benchmark::kMillisecond);
-#endif
 
 // Resident growth with N jokers alive at UI scale 1.0 after each has turned
 // through every angle.

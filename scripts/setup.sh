@@ -15,24 +15,20 @@ BUILD_DIR="${1:-$ROOT/build}"
 shift || true
 JOBS="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
+DEPS=(--tests)
+OPTIONS=(-DWOBBLIX_BUILD_TESTS=ON -DWOBBLIX_BUILD_BENCH=ON)  # explicit, so a game-only folder gets them back
+TARGETS=()
 if (( GAME_ONLY )); then
-  "$ROOT/scripts/install_deps.sh"
+  DEPS=()
   # A new build folder leaves out the tests and benchmarks, whose packages may be
   # missing; one that has them keeps them.
-  OPTIONAL=()
+  OPTIONS=()
   if [[ ! -f "$BUILD_DIR/CMakeCache.txt" ]]; then
-    OPTIONAL=(-DWOBBLIX_BUILD_TESTS=OFF -DWOBBLIX_BUILD_BENCH=OFF)
+    OPTIONS=(-DWOBBLIX_BUILD_TESTS=OFF -DWOBBLIX_BUILD_BENCH=OFF)
   fi
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${OPTIONAL[@]}" "$@"
-else
-  "$ROOT/scripts/install_deps.sh" --tests
-  # Explicit, so a build folder first set up for the game alone gets them back.
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DWOBBLIX_BUILD_TESTS=ON -DWOBBLIX_BUILD_BENCH=ON "$@"
+  TARGETS=(--target wobblix)
 fi
+"$ROOT/scripts/install_deps.sh" "${DEPS[@]}"
+cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${OPTIONS[@]}" "$@"
 "$ROOT/scripts/fetch_model.sh" "$BUILD_DIR/assets"
-if (( GAME_ONLY )); then
-  cmake --build "$BUILD_DIR" -j"$JOBS" --target wobblix
-else
-  cmake --build "$BUILD_DIR" -j"$JOBS"
-fi
+cmake --build "$BUILD_DIR" -j"$JOBS" "${TARGETS[@]}"
