@@ -70,7 +70,7 @@ void AssetStore::load(const std::vector<std::string>& pictures, const std::vecto
   for (const auto& name : pictures) {
     const std::string path = get_asset_path(name);
     try {
-      if (!pictures_.count(path)) pictures_.emplace(path, decode_picture(path));
+      held_picture(path);
     } catch (const AssetError& e) {
       failures.insert(failures.end(), e.failures().begin(), e.failures().end());
     } catch (const std::exception& e) {
@@ -80,10 +80,7 @@ void AssetStore::load(const std::vector<std::string>& pictures, const std::vecto
   for (const auto& name : sounds) {
     const std::string path = get_asset_path(name);
     try {
-      if (!sounds_.count(path)) {
-        sounds_.emplace(path, media::Sound(path));
-        ++files_decoded_;
-      }
+      held_sound(path);
     } catch (const std::exception& e) {
       failures.push_back(path + ": " + e.what());
     }
@@ -91,22 +88,24 @@ void AssetStore::load(const std::vector<std::string>& pictures, const std::vecto
   if (!failures.empty()) throw AssetError(std::move(failures));
 }
 
-SharedPicture AssetStore::picture(const std::string& name) {
-  const std::string path = get_asset_path(name);
+const SharedPicture& AssetStore::held_picture(const std::string& path) {
   auto found = pictures_.find(path);
   if (found == pictures_.end()) found = pictures_.emplace(path, decode_picture(path)).first;
   return found->second;
 }
 
-media::Sound AssetStore::sound(const std::string& name) {
-  const std::string path = get_asset_path(name);
+const media::Sound& AssetStore::held_sound(const std::string& path) {
   auto found = sounds_.find(path);
   if (found == sounds_.end()) {
     found = sounds_.emplace(path, media::Sound(path)).first;
     ++files_decoded_;
   }
-  return found->second.share();
+  return found->second;
 }
+
+SharedPicture AssetStore::picture(const std::string& name) { return held_picture(get_asset_path(name)); }
+
+media::Sound AssetStore::sound(const std::string& name) { return held_sound(get_asset_path(name)).share(); }
 
 SharedPicture AssetStore::smoothscaled(const SharedPicture& source, int width, int height) {
   return resized(source, width, height, true);

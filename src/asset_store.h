@@ -43,7 +43,7 @@ class AssetStore {
   void load(const std::vector<std::string>& pictures, const std::vector<std::string>& sounds);
 
   // The decoded picture. One the store does not hold yet is decoded now (tools
-  // and tests that skip load_game_assets); its failure is thrown as it comes.
+  // and tests that skip load_real_assets); its failure is thrown as it comes.
   SharedPicture picture(const std::string& name);
   // `source` scaled to width x height, smoothly or plainly; made once per size.
   SharedPicture smoothscaled(const SharedPicture& source, int width, int height);
@@ -68,6 +68,9 @@ class AssetStore {
 
   SharedPicture resized(const SharedPicture& source, int width, int height, bool smooth);
   SharedPicture decode_picture(const std::string& path);
+  // What the store holds for a file, read and decoded now when it holds nothing.
+  const SharedPicture& held_picture(const std::string& path);
+  const media::Sound& held_sound(const std::string& path);
 
   std::map<std::string, SharedPicture> pictures_;
   std::map<std::string, media::Sound> sounds_;

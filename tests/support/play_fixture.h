@@ -18,8 +18,8 @@
 #include "media/life.h"
 #include "media/sound.h"
 #include "asset_store.h"
+#include "game_wiring.h"
 #include "media/time.h"
-#include "particle_generator.h"
 #include "utils.h"
 
 namespace test_support {
@@ -31,9 +31,7 @@ inline void init_media() {
     media::init();
     if (!media::mixer::is_open()) media::mixer::init(22050, -16, 2, 512);
     media::mixer::set_num_channels(16);
-    create_particle_image();
-    create_teleport_particle_image();
-    create_dust_particle_image(32);  // the game's size
+    make_real_particle_images();
     return true;
   }();
   (void)done;

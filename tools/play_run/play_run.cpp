@@ -18,7 +18,6 @@
 #include "game_wiring.h"
 #include "media/life.h"
 #include "media/transform.h"
-#include "particle_generator.h"
 #include "random.h"
 #include "scripted_play.h"
 #include "settings.h"
@@ -54,9 +53,7 @@ int run(int argc, char** argv) {
   media::mixer::set_num_channels(16);
   media::time::use_manual_ticks(0);
   settings::UI_SCALE = 1.0;
-  create_particle_image();
-  create_teleport_particle_image();
-  create_dust_particle_image(32);
+  make_real_particle_images();
   load_real_assets();
   random_gen::seed(seed);
 
