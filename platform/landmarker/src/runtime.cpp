@@ -274,7 +274,7 @@ namespace {
 struct MadeRows {
   const kernels::DensePointwiseConv* pointwise;
   const kernels::StemConv* stem;
-  const float* in;  // the stem's prepared input
+  const float* in;  // the 1x1's input, or the stem's prepared input
   std::size_t height, width, channels;  // of the 1x1's input
 
   static void make(const void* context, int n, int iy, float* dst, std::size_t plane) {
