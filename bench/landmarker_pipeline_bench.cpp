@@ -16,6 +16,8 @@
 #include "landmarker/image_to_tensor.h"
 #include "landmarker/model.h"
 #include "landmarker/pipeline_landmarker.h"
+#include "landmarker/pose_detector.h"
+#include "landmarker/pose_landmark_model.h"
 
 using namespace landmarker;
 
@@ -50,13 +52,13 @@ struct FrameFlops {
 
 const FrameFlops& frame_flops(const std::string& bundle) {
   static const FrameFlops f = [&] {
-    const auto detector = Model::load(read_bundle_member(bundle, "pose_detector.tflite"), "detector",
-                                      {"Identity", "Identity_1"});
-    const auto landmarks = Model::load(read_bundle_member(bundle, "pose_landmarks_detector.tflite"), "landmarks",
-                                       {"Identity", "Identity_1", "Identity_3"});
+    const auto detector = Model::load(read_bundle_member(bundle, BundlePoseStages::kDetectorMember), "detector",
+                                      PoseDetector::output_names());
+    const auto landmarks = Model::load(read_bundle_member(bundle, BundlePoseStages::kLandmarksMember), "landmarks",
+                                       PoseLandmarkModel::output_names());
     FrameFlops r;
-    r.tracked = 2.0 * static_cast<double>(landmarks->multiply_adds()) + crop_flops(256);
-    r.detection = 2.0 * static_cast<double>(detector->multiply_adds()) + crop_flops(224) + r.tracked;
+    r.tracked = 2.0 * static_cast<double>(landmarks->multiply_adds()) + crop_flops(PoseLandmarkModel::kInputSize);
+    r.detection = 2.0 * static_cast<double>(detector->multiply_adds()) + crop_flops(PoseDetector::kInputSize) + r.tracked;
     return r;
   }();
   return f;

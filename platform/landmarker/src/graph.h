@@ -1,6 +1,7 @@
 #pragma once
 // The model as the runtime sees it: float tensors with static shapes, constants already
 // dequantized and densified, and one output per op.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,6 +60,21 @@ struct Graph {
   int input = -1;
   std::vector<int> outputs;
 };
+
+// The index of the op that writes tensor `t`, or -1 (the input, constants).
+inline int producer_of(const Graph& graph, int t) {
+  for (std::size_t k = 0; k < graph.ops.size(); ++k)
+    if (graph.ops[k].output == t) return static_cast<int>(k);
+  return -1;
+}
+
+// A pad op that adds zeros around height and width only: what a convolution's own
+// border can take over.
+inline bool pads_only_height_and_width(const Op& op) {
+  const auto& b = op.params.pad_before;
+  const auto& a = op.params.pad_after;
+  return op.type == OpType::Pad && b.size() == 4 && a.size() == 4 && b[0] == 0 && a[0] == 0 && b[3] == 0 && a[3] == 0;
+}
 
 // Verifies and reads a model file; `name` labels the errors. Throws LandmarkerError.
 Graph read_graph(const std::vector<std::uint8_t>& bytes, const std::string& name);

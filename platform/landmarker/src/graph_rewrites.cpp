@@ -11,20 +11,10 @@ namespace landmarker::detail {
 
 namespace {
 
-int producer_of(const Graph& graph, int t) {
-  for (std::size_t k = 0; k < graph.ops.size(); ++k)
-    if (graph.ops[k].output == t) return static_cast<int>(k);
-  return -1;
-}
-
 // Op `p` zero-pads only height and width, and op `user` alone reads what it makes.
 bool only_a_spatial_pad_for(const Graph& graph, std::size_t p, std::size_t user) {
   const Op& pad = graph.ops[p];
-  const auto& before = pad.params.pad_before;
-  const auto& after = pad.params.pad_after;
-  if (pad.type != OpType::Pad || before.size() != 4 || before[0] != 0 || before[3] != 0 || after[0] != 0 ||
-      after[3] != 0)
-    return false;
+  if (!pads_only_height_and_width(pad)) return false;
   if (std::count(graph.outputs.begin(), graph.outputs.end(), pad.output) > 0) return false;
   for (std::size_t k = 0; k < graph.ops.size(); ++k)
     if (k != user && std::count(graph.ops[k].inputs.begin(), graph.ops[k].inputs.end(), pad.output) > 0) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <cstdio>
 
 #include "landmarker/dense_pointwise_conv.h"
 #include "landmarker/stem_conv.h"
@@ -53,22 +54,12 @@ bool Runtime::own_kernel_accepts(const Op& op) const {
   return kernels::DepthwiseConvSimd::supports(tensor(op.inputs[0]).shape, tensor(op.inputs[1]).shape, op.params.conv);
 }
 
-int Runtime::foldable_pad(const Op& op, const std::vector<int>& readers) const {
+int Runtime::foldable_pad(const Op& op, const std::vector<int>& uses) const {
   const int t = op.inputs[0];
-  if (readers[static_cast<std::size_t>(t)] != 1) return -1;
-  for (int o : graph_.outputs)
-    if (o == t) return -1;
-  for (std::size_t j = 0; j < graph_.ops.size(); ++j) {
-    const Op& pad = graph_.ops[j];
-    if (pad.output != t) continue;
-    // Only zeros around the picture: the kernel's own border takes them.
-    const auto& b = pad.params.pad_before;
-    const auto& a = pad.params.pad_after;
-    const bool spatial = pad.type == OpType::Pad && b.size() == 4 && a.size() == 4 && b[0] == 0 && a[0] == 0 &&
-                         b[3] == 0 && a[3] == 0 && b[1] >= 0 && a[1] >= 0 && b[2] >= 0 && a[2] >= 0;
-    return spatial ? static_cast<int>(j) : -1;
-  }
-  return -1;
+  if (uses[static_cast<std::size_t>(t)] != 1) return -1;
+  const int pad = producer_of(graph_, t);
+  // Only zeros around the picture: the kernel's own border takes them.
+  return pad >= 0 && pads_only_height_and_width(graph_.ops[static_cast<std::size_t>(pad)]) ? pad : -1;
 }
 
 namespace {
@@ -79,25 +70,22 @@ constexpr int kMinFusedRowPixels = 16;
 
 }  // namespace
 
-int Runtime::fusable_pointwise(const Op& op, int pad, const std::vector<int>& readers) const {
+int Runtime::fusable_pointwise(const Op& op, int pad, const std::vector<int>& uses) const {
   // The 1x1 writes blocks of 8 channels: the AVX2 ring's layout.
   if (simd_ != kernels::SimdPath::Avx2 || !kernels::DensePointwiseConv::has_blocked_path()) return -1;
   const int t = pad >= 0 ? graph_.ops[static_cast<std::size_t>(pad)].inputs[0] : op.inputs[0];
-  if (readers[static_cast<std::size_t>(t)] != 1 || t == graph_.input) return -1;
+  if (uses[static_cast<std::size_t>(t)] != 1 || t == graph_.input) return -1;
   if (graph_.tensors[static_cast<std::size_t>(t)].shape[2] < kMinFusedRowPixels) return -1;
-  for (int o : graph_.outputs)
-    if (o == t) return -1;
-  for (std::size_t j = 0; j < graph_.ops.size(); ++j)
-    if (graph_.ops[j].output == t) return graph_.ops[j].pointwise || graph_.ops[j].stem ? static_cast<int>(j) : -1;
-  return -1;
+  const int maker = producer_of(graph_, t);
+  if (maker < 0) return -1;
+  const Op& m = graph_.ops[static_cast<std::size_t>(maker)];
+  return m.pointwise || m.stem ? maker : -1;
 }
 
-int Runtime::fusable_sink(const Op& op, const std::vector<int>& readers) const {
+int Runtime::fusable_sink(const Op& op, const std::vector<int>& uses) const {
   const int t = op.output;
-  if (readers[static_cast<std::size_t>(t)] != 1 || graph_.tensors[static_cast<std::size_t>(t)].shape[2] < kMinFusedRowPixels)
+  if (uses[static_cast<std::size_t>(t)] != 1 || graph_.tensors[static_cast<std::size_t>(t)].shape[2] < kMinFusedRowPixels)
     return -1;
-  for (int o : graph_.outputs)
-    if (o == t) return -1;
   for (std::size_t j = 0; j < graph_.ops.size(); ++j) {
     const Op& reader = graph_.ops[j];
     if (std::find(reader.inputs.begin(), reader.inputs.end(), t) == reader.inputs.end()) continue;
@@ -119,24 +107,27 @@ void Runtime::plan(Backend backend) {
   plan.sink_of.assign(n_ops, -1);
   plan.folded.assign(n_ops, false);
   if (backend == Backend::Xnnpack) {
-    std::vector<int> readers(graph_.tensors.size(), 0);
+    // Every op input and model output that uses each tensor: an op may take over the
+    // work that makes or reads a tensor only when nothing else uses it.
+    std::vector<int> uses(graph_.tensors.size(), 0);
     for (const Op& op : graph_.ops)
       for (int t : op.inputs)
-        if (t >= 0) ++readers[static_cast<std::size_t>(t)];
+        if (t >= 0) ++uses[static_cast<std::size_t>(t)];
+    for (int t : graph_.outputs) ++uses[static_cast<std::size_t>(t)];
     for (std::size_t k = 0; k < n_ops; ++k) {
       plan.own[k] = own_kernel_accepts(graph_.ops[k]);
       if (!plan.own[k]) continue;
       // A pad that only feeds this op becomes part of its border.
-      plan.pad_of[k] = foldable_pad(graph_.ops[k], readers);
+      plan.pad_of[k] = foldable_pad(graph_.ops[k], uses);
       if (plan.pad_of[k] >= 0) plan.folded[static_cast<std::size_t>(plan.pad_of[k])] = true;
       // A 1x1 that only feeds this op makes its input rows as they are needed, in cache,
       // instead of writing the whole tensor for the op to copy back.
       // Not one that already takes an earlier op's rows: what it reads is then never made.
-      plan.source_of[k] = fusable_pointwise(graph_.ops[k], plan.pad_of[k], readers);
+      plan.source_of[k] = fusable_pointwise(graph_.ops[k], plan.pad_of[k], uses);
       if (plan.source_of[k] >= 0 && plan.folded[static_cast<std::size_t>(plan.source_of[k])]) plan.source_of[k] = -1;
       if (plan.source_of[k] >= 0) plan.folded[static_cast<std::size_t>(plan.source_of[k])] = true;
       // Likewise a 1x1 that alone reads what it makes takes each row while it is in cache.
-      plan.sink_of[k] = fusable_sink(graph_.ops[k], readers);
+      plan.sink_of[k] = fusable_sink(graph_.ops[k], uses);
       if (plan.sink_of[k] >= 0) plan.folded[static_cast<std::size_t>(plan.sink_of[k])] = true;
     }
     for (std::size_t k = 0; k < n_ops; ++k) plan.fast[k] = !plan.own[k] && !plan.folded[k] && xnnpack_accepts(graph_.ops[k]);
@@ -148,6 +139,7 @@ void Runtime::plan(Backend backend) {
   for (const Step& s : steps_)
     if (s.own) scratch_slice_ = std::max(scratch_slice_, s.own->scratch_floats());
   scratch_ = kernels::AlignedFloats(scratch_slice_ * threads_);
+  for (const Step& s : steps_) std::fprintf(stderr, "PLAN %s %zu %zu %d %d %d %d\n", name_.c_str(), s.first_op, s.op_count, s.input, !!s.xnn, s.source, s.sink);
 }
 
 bool Runtime::plan_steps(Plan& plan) {
@@ -282,7 +274,7 @@ namespace {
 struct MadeRows {
   const kernels::DensePointwiseConv* pointwise;
   const kernels::StemConv* stem;
-  const float* in;  // the stem's prepared input
+  const float* in;  // the 1x1's input, or the stem's prepared input
   std::size_t height, width, channels;  // of the 1x1's input
 
   static void make(const void* context, int n, int iy, float* dst, std::size_t plane) {

@@ -60,13 +60,14 @@ class Runtime {
 
   bool xnnpack_accepts(const Op& op) const;
   bool own_kernel_accepts(const Op& op) const;
+  // `uses`: how many op inputs and model outputs use each tensor.
   // The index of the pad op that only feeds `op` and only pads height and width, or -1.
-  int foldable_pad(const Op& op, const std::vector<int>& readers) const;
+  int foldable_pad(const Op& op, const std::vector<int>& uses) const;
   // The index of the dense 1x1 or first-layer op that only feeds the own op `op` (past
   // its folded pad `pad`), or -1.
-  int fusable_pointwise(const Op& op, int pad, const std::vector<int>& readers) const;
+  int fusable_pointwise(const Op& op, int pad, const std::vector<int>& uses) const;
   // The index of the dense 1x1 op that alone reads what the own op `op` makes, or -1.
-  int fusable_sink(const Op& op, const std::vector<int>& readers) const;
+  int fusable_sink(const Op& op, const std::vector<int>& uses) const;
   void plan(Backend backend);
   bool plan_steps(Plan& plan);
   std::unique_ptr<kernels::DepthwiseConvSimd> make_own_kernel(std::size_t op, int pad) const;

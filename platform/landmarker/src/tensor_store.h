@@ -25,7 +25,6 @@ class TensorStore {
   // Constants read from the graph, activations from the arena.
   const float* read(int t) const;
   float* write(int t) { return arena_.data() + slots_[static_cast<std::size_t>(t)].offset; }
-  std::size_t allocated_floats() const { return arena_.size(); }
 
  private:
   struct Slot {

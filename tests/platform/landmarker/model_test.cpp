@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,22 @@ TEST(ReadBundleMember, TruncatedArchiveFails) {
 
 // ---- small hand-built models --------------------------------------------------------
 
+// A model loaded on both backends, each run once with `value_at(i)` at input i.
+struct BothBackends {
+  std::unique_ptr<Model> fast, ref;
+};
+
+BothBackends run_on_both_backends(const std::vector<std::uint8_t>& bytes, const std::vector<std::string>& outputs,
+                                  const std::function<float(std::size_t)>& value_at) {
+  BothBackends m{Model::load(bytes, "fast", outputs, Backend::Xnnpack), Model::load(bytes, "ref", outputs, Backend::Reference)};
+  for (Model* model : {m.fast.get(), m.ref.get()}) {
+    const auto in = model->input();
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = value_at(i);
+    model->invoke();
+  }
+  return m;
+}
+
 tiny_model::Model logistic_model() {
   tiny_model::Model m;
   m.tensors = {tiny_model::tensor({1, 2, 2, 1}, 0, "in"), tiny_model::tensor({1, 2, 2, 1}, 0, "out")};
@@ -257,14 +274,9 @@ TEST(ModelLoad, PointwiseIntoDepthwiseMatchesTheReference) {
                                           PointwiseDepthwiseCase{2, 3, 9, 3, 48, 3, 1, false},
                                           PointwiseDepthwiseCase{1, 4, 18, 8, 32, 3, 1, false, true}}) {
     SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.kernel << "x" << c.kernel << " stride " << c.stride);
-    const auto bytes = tiny_model::build(pointwise_then_depthwise(c));
-    auto fast = Model::load(bytes, "fast", {}, Backend::Xnnpack);
-    auto ref = Model::load(bytes, "ref", {}, Backend::Reference);
-    for (std::size_t i = 0; i < fast->input().size(); ++i) {
-      fast->input()[i] = ref->input()[i] = 2.0f * std::cos(0.13f * static_cast<float>(i));
-    }
-    fast->invoke();
-    ref->invoke();
+    const auto [fast, ref] = run_on_both_backends(tiny_model::build(pointwise_then_depthwise(c)), {}, [](std::size_t i) {
+      return 2.0f * std::cos(0.13f * static_cast<float>(i));
+    });
     const auto a = fast->output(0), b = ref->output(0);
     ASSERT_EQ(a.size(), b.size());
     float scale = 0.0f;
@@ -287,12 +299,8 @@ TEST(ModelLoad, WholeInputConvolutionMatchesTheReference) {
   m.ops = {{3, {0, 1, 2}, {3}, {1, {1, 1, 1, 0, 1, 1}, false}}};  // VALID, stride 1, no activation
   m.inputs = {0};
   m.outputs = {3};
-  const auto bytes = tiny_model::build(m);
-  auto fast = Model::load(bytes, "fast", {}, Backend::Xnnpack);
-  auto ref = Model::load(bytes, "ref", {}, Backend::Reference);
-  for (std::size_t i = 0; i < fast->input().size(); ++i) fast->input()[i] = ref->input()[i] = std::cos(0.11f * static_cast<float>(i));
-  fast->invoke();
-  ref->invoke();
+  const auto [fast, ref] =
+      run_on_both_backends(tiny_model::build(m), {}, [](std::size_t i) { return std::cos(0.11f * static_cast<float>(i)); });
   for (std::size_t i = 0; i < ref->output(0).size(); ++i) ASSERT_NEAR(fast->output(0)[i], ref->output(0)[i], 1e-4f) << "at " << i;
 }
 
@@ -391,19 +399,15 @@ class RealModels : public testing::Test {
   }
 
   // A fixed, smooth, in-range input.
+  static float input_value(std::size_t i) { return 0.5f * std::sin(0.0007f * static_cast<float>(i)) + 0.3f; }
   static void fill_input(Model& m) {
     auto in = m.input();
-    for (std::size_t i = 0; i < in.size(); ++i) in[i] = 0.5f * std::sin(0.0007f * static_cast<float>(i)) + 0.3f;
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = input_value(i);
   }
 
   // XNNPACK and the reference kernels agree within 1e-4 of each output's scale.
   static void expect_backends_agree(const std::vector<std::uint8_t>& bytes, const std::vector<std::string>& outputs) {
-    auto fast = Model::load(bytes, "fast", outputs, Backend::Xnnpack);
-    auto ref = Model::load(bytes, "ref", outputs, Backend::Reference);
-    fill_input(*fast);
-    fill_input(*ref);
-    fast->invoke();
-    ref->invoke();
+    const auto [fast, ref] = run_on_both_backends(bytes, outputs, input_value);
     ASSERT_EQ(fast->output_count(), ref->output_count());
     for (std::size_t o = 0; o < fast->output_count(); ++o) {
       const auto a = fast->output(o), b = ref->output(o);
