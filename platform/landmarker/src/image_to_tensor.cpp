@@ -17,6 +17,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "landmarker/kernels/simd_path.h"
 #include "landmarker/pose_landmarker.h"
 
 namespace landmarker {
@@ -302,11 +303,6 @@ WOBBLIX_AVX2 int sample_row_avx2(const Job& job, const int* Xs, const int* Ys, i
   return x;
 }
 
-bool has_avx2() {
-  static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return yes;
-}
-
 bool simd_fits(const Source& s) {
   // Gathers use int offsets and read 4 bytes: a picture too big or too small for that
   // takes another path.
@@ -470,7 +466,7 @@ void roi_to_tensor(const cv::Mat& image, const PixelRoi& roi, cv::Size out, int 
              border_mode == cv::BORDER_REPLICATE};
   bool simd = false;
 #ifdef WOBBLIX_CROP_AVX2
-  simd = has_avx2() && simd_fits(job.src);
+  simd = kernels::cpu_supports(kernels::SimdPath::Avx2) && simd_fits(job.src);
 #endif
   if (path == CropPath::Remap || (path == CropPath::Fastest && !simd)) {
     remap_crop(image, m.val, out, border_mode, lo, hi, dst.data());

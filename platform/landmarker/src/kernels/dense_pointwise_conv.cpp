@@ -4,14 +4,11 @@
 
 #include <immintrin.h>
 
+#include "landmarker/kernels/simd_path.h"
+
 namespace landmarker::kernels {
 
 namespace {
-
-bool has_avx2() {
-  static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return yes;
-}
 
 // Pixels per pass over the output panels: their input rows stay in the first-level cache.
 constexpr std::size_t kChunk = 48;
@@ -100,11 +97,12 @@ DensePointwiseConv::DensePointwiseConv(std::span<const float> filter, std::span<
 
 bool DensePointwiseConv::pays_here(int out_channels) {
   // A partial last vector wastes lanes: worth it once that is a small part of the work.
-  return (out_channels % 8 == 0 || out_channels >= 32) && has_avx2() && !__builtin_cpu_supports("avx512f");
+  return (out_channels % 8 == 0 || out_channels >= 32) && cpu_supports(SimdPath::Avx2) &&
+         !cpu_supports(SimdPath::Avx512);
 }
 
 void DensePointwiseConv::run(const float* in, float* out, std::size_t pixels, Path path) const {
-  if (path == Path::Best && has_avx2() && !packed_.empty()) return run_avx2(in, out, pixels, 0);
+  if (path == Path::Best && cpu_supports(SimdPath::Avx2) && !packed_.empty()) return run_avx2(in, out, pixels, 0);
   const std::size_t cin = static_cast<std::size_t>(cin_), cout = static_cast<std::size_t>(cout_);
   for (std::size_t p = 0; p < pixels; ++p)
     for (std::size_t o = 0; o < cout; ++o) {
@@ -114,7 +112,7 @@ void DensePointwiseConv::run(const float* in, float* out, std::size_t pixels, Pa
     }
 }
 
-bool DensePointwiseConv::has_blocked_path() { return has_avx2(); }
+bool DensePointwiseConv::has_blocked_path() { return cpu_supports(SimdPath::Avx2); }
 
 void DensePointwiseConv::run_blocked(const float* in, float* out, std::size_t pixels, std::size_t plane) const {
   run_avx2(in, out, pixels, plane);
