@@ -61,7 +61,7 @@ bool StemConv::pays_here(const Shape& f) {
 }
 
 StemConv::StemConv(std::span<const float> filter, const Shape& filter_shape, std::span<const float> bias,
-                   const Shape& in_shape, const ConvParams& params, ZeroPad pad)
+                   const Shape& in_shape, const ConvParams& params, SpatialPad pad)
     : filter_shape_(filter_shape),
       in_shape_(in_shape),
       padded_shape_{1, in_shape[1] + pad.top + pad.bottom, in_shape[2] + pad.left + pad.right, in_shape[3]},
