@@ -88,14 +88,15 @@ struct LayerData {
   }
 };
 
-double layer_flops(const std::vector<Layer>& layers) {
+// The rate of the model's depthwise arithmetic, from the time of one iteration.
+void report_gflops(benchmark::State& state) {
   double f = 0;
-  for (const Layer& l : layers) {
+  for (const Layer& l : layers_of(static_cast<int>(state.range(0)))) {
     const int oh = compute_padding(l.padding, l.h, l.kernel, l.stride, 1).out;
     const int ow = compute_padding(l.padding, l.w, l.kernel, l.stride, 1).out;
     f += 2.0 * l.count * oh * ow * l.channels * l.kernel * l.kernel;
   }
-  return f;
+  state.counters["GFLOP/s"] = benchmark::Counter(f * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Args: model (0 landmarks, 1 detector), path (1 AVX2, 2 AVX-512).
@@ -119,8 +120,7 @@ void BM_DepthwiseOurs(benchmark::State& state) {
     for (std::size_t i = 0; i < convs.size(); ++i) convs[i]->run(data[i]->in, data[i]->out, scratch.data());
     benchmark::ClobberMemory();
   }
-  state.counters["GFLOP/s"] = benchmark::Counter(layer_flops(layers_of(static_cast<int>(state.range(0)))) * 1e-9,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  report_gflops(state);
 }
 
 struct XnnRuntimeDelete {
@@ -171,8 +171,7 @@ void BM_DepthwiseXnnpack(benchmark::State& state) {
     for (auto& rt : runtimes) xnn_invoke_runtime(rt.get());
     benchmark::ClobberMemory();
   }
-  state.counters["GFLOP/s"] = benchmark::Counter(layer_flops(layers_of(static_cast<int>(state.range(0)))) * 1e-9,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  report_gflops(state);
 }
 
 }  // namespace

@@ -109,20 +109,25 @@ double fma_loop_portable(long rounds) {
   return 2.0 * kAcc * static_cast<double>(rounds);
 }
 
+struct FmaPath {
+  const char* name;
+  double (*loop)(long rounds);
+};
+
+const FmaPath& widest_path() {
+  static const FmaPath path = [] {
+    if (__builtin_cpu_supports("avx512f")) return FmaPath{"avx512f", fma_loop_avx512};
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return FmaPath{"avx2+fma", fma_loop_avx2};
+    return FmaPath{"portable", fma_loop_portable};
+  }();
+  return path;
+}
+
 }  // namespace
 
-const char* fma_path() {
-  if (__builtin_cpu_supports("avx512f")) return "avx512f";
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return "avx2+fma";
-  return "portable";
-}
+const char* fma_path() { return widest_path().name; }
 
-double run_fma_loop(long rounds) {
-  static const char* const path = fma_path();
-  if (path[0] == 'a' && path[3] == '5') return fma_loop_avx512(rounds);
-  if (path[0] == 'a') return fma_loop_avx2(rounds);
-  return fma_loop_portable(rounds);
-}
+double run_fma_loop(long rounds) { return widest_path().loop(rounds); }
 
 double fma_peak_flops() {
   static const double peak = [] {

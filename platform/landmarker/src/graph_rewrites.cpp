@@ -68,11 +68,12 @@ void use_own_kernels(Graph& graph) {
     if (graph.tensors[static_cast<std::size_t>(op.inputs[0])].shape[0] == 1 && c.padding == kernels::Padding::Valid &&
         c.dilation_h == 1 && c.dilation_w == 1 && kernels::StemConv::pays_here(f)) {
       // The fast runtime pads a three-channel picture slowly: the kernel takes the pad over.
-      kernels::ZeroPad pad;
+      kernels::SpatialPad pad;
       const int producer = producer_of(graph, op.inputs[0]);
       if (producer >= 0 && only_a_spatial_pad_for(graph, static_cast<std::size_t>(producer), k)) {
         const Op& p = graph.ops[static_cast<std::size_t>(producer)];
-        pad = {p.params.pad_before[1], p.params.pad_before[2], p.params.pad_after[1], p.params.pad_after[2]};
+        pad = {.top = p.params.pad_before[1], .bottom = p.params.pad_after[1], .left = p.params.pad_before[2],
+               .right = p.params.pad_after[2]};
         op.inputs[0] = p.inputs[0];
         dropped.push_back(static_cast<std::size_t>(producer));
       }

@@ -17,6 +17,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "landmarker/kernels/simd_path.h"
 #include "landmarker/pose_landmarker.h"
 
 namespace landmarker {
@@ -302,11 +303,6 @@ WOBBLIX_AVX2 int sample_row_avx2(const Job& job, const int* Xs, const int* Ys, i
   return x;
 }
 
-bool has_avx2() {
-  static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return yes;
-}
-
 bool simd_fits(const Source& s) {
   // Gathers use int offsets and read 4 bytes: a picture too big or too small for that
   // takes another path.
@@ -356,16 +352,18 @@ inline __m128i coords_sse2(__m128d x1, __m128d m0, __m128d m3, __m128d m6, __m12
   const __m128d fy = _mm_max_pd(_mm_min_pd(_mm_mul_pd(_mm_add_pd(y0, _mm_mul_pd(m3, x1)), w), hi), lo);
   return _mm_unpacklo_epi32(_mm_cvtpd_epi32(fx), _mm_cvtpd_epi32(fy));  // X0 Y0 X1 Y1
 }
+#endif
 
 // A row of the remap maps: 16-bit source pixel pairs (saturated as OpenCV does) and
-// fraction indices, four pixels at a time.
-void row_maps_sse2(const double* m, double X0, double Y0, double W0, int n, std::int16_t* xy, std::uint16_t* frac) {
+// fraction indices, four pixels at a time where there is SSE2.
+void row_maps(const double* m, double X0, double Y0, double W0, int n, std::int16_t* xy, std::uint16_t* frac) {
+  int i = 0;
+#ifdef __SSE2__
   const __m128d m0 = _mm_set1_pd(m[0]), m3 = _mm_set1_pd(m[3]), m6 = _mm_set1_pd(m[6]);
   const __m128d x0 = _mm_set1_pd(X0), y0 = _mm_set1_pd(Y0), w0 = _mm_set1_pd(W0);
   const __m128i low = _mm_set1_epi32(kStep - 1);
   __m128d x1 = _mm_setr_pd(0, 1);
   const __m128d two = _mm_set1_pd(2);
-  int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i a = coords_sse2(x1, m0, m3, m6, x0, y0, w0);
     x1 = _mm_add_pd(x1, two);
@@ -382,6 +380,7 @@ void row_maps_sse2(const double* m, double X0, double Y0, double W0, int n, std:
                                          _mm_shuffle_epi32(vb, _MM_SHUFFLE(3, 3, 2, 0)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(frac + i), _mm_packs_epi32(v, v));
   }
+#endif
   for (; i < n; ++i) {
     int X = 0, Y = 0;
     coord_at(m, X0, Y0, W0, i, X, Y);
@@ -390,7 +389,6 @@ void row_maps_sse2(const double* m, double X0, double Y0, double W0, int n, std:
     frac[i] = static_cast<std::uint16_t>((Y & (kStep - 1)) * kStep + (X & (kStep - 1)));
   }
 }
-#endif
 
 // Without AVX2: our own source positions, in OpenCV's fixed-point map format, sampled
 // by OpenCV's remap (vectorised for SSE) and scaled by convertTo. This is what
@@ -399,27 +397,14 @@ void remap_crop(const cv::Mat& image, const double* m, cv::Size out, int border_
                 float* dst) {
   const int block_w = std::min(kBlockPixels / std::min(kBlockRows, out.height), out.width);
   cv::Mat xy(out, CV_16SC2), frac(out, CV_16UC1);
-#ifndef __SSE2__
-  std::array<int, kBlockPixels> X{}, Y{};
-#endif
   for (int bx = 0; bx < out.width; bx += block_w) {
     const int n = std::min(block_w, out.width - bx);
     for (int y = 0; y < out.height; ++y) {
       const double X0 = m[0] * bx + m[1] * y + m[2];
       const double Y0 = m[3] * bx + m[4] * y + m[5];
       const double W0 = m[6] * bx + m[7] * y + m[8];
-      auto* map = xy.ptr<std::int16_t>(y) + static_cast<std::ptrdiff_t>(bx) * 2;
-      auto* f = frac.ptr<std::uint16_t>(y) + bx;
-#ifdef __SSE2__
-      row_maps_sse2(m, X0, Y0, W0, n, map, f);
-#else
-      row_coords_portable(m, X0, Y0, W0, 0, n, X.data(), Y.data());
-      for (int i = 0; i < n; ++i) {
-        map[2 * i] = static_cast<std::int16_t>(clamp_short(X[i] >> kStepBits));
-        map[2 * i + 1] = static_cast<std::int16_t>(clamp_short(Y[i] >> kStepBits));
-        f[i] = static_cast<std::uint16_t>((Y[i] & (kStep - 1)) * kStep + (X[i] & (kStep - 1)));
-      }
-#endif
+      row_maps(m, X0, Y0, W0, n, xy.ptr<std::int16_t>(y) + static_cast<std::ptrdiff_t>(bx) * 2,
+               frac.ptr<std::uint16_t>(y) + bx);
     }
   }
   cv::Mat warped;
@@ -470,7 +455,7 @@ void roi_to_tensor(const cv::Mat& image, const PixelRoi& roi, cv::Size out, int 
              border_mode == cv::BORDER_REPLICATE};
   bool simd = false;
 #ifdef WOBBLIX_CROP_AVX2
-  simd = has_avx2() && simd_fits(job.src);
+  simd = kernels::cpu_supports(kernels::SimdPath::Avx2) && simd_fits(job.src);
 #endif
   if (path == CropPath::Remap || (path == CropPath::Fastest && !simd)) {
     remap_crop(image, m.val, out, border_mode, lo, hi, dst.data());

@@ -15,7 +15,7 @@ using namespace landmarker::kernels;
 struct StemCase {
   int h, w, cin, k, stride, cout;
   Activation activation;
-  ZeroPad pad;
+  SpatialPad pad;
 };
 
 class StemConvTest : public testing::TestWithParam<StemCase> {};
@@ -72,6 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, StemConvTest,
     testing::Values(StemCase{19, 21, 3, 3, 2, 24, Activation::Relu6, {1, 1, 1, 1}},  // the models' stems; a short last block
                     StemCase{9, 10, 1, 5, 1, 8, Activation::None, {}},
-                    StemCase{12, 13, 4, 3, 1, 16, Activation::Relu6, {0, 1, 2, 0}}));
+                    StemCase{12, 13, 4, 3, 1, 16, Activation::Relu6, {.top = 0, .bottom = 2, .left = 1, .right = 0}}));
 
 }  // namespace

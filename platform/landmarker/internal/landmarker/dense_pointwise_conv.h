@@ -36,8 +36,7 @@ class DensePointwiseConv {
   int cin_, cout_;
   Activation activation_;
   std::vector<float> filter_;  // [Cout][Cin]
-  std::vector<float> bias_;
-  std::vector<float> padded_bias_;  // to a whole vector
+  std::vector<float> padded_bias_;  // [Cout] (zeros without a bias), then zeros to a whole vector
   std::vector<float> packed_;       // per panel of 16 (or a last 8) output channels: [Cin][panel]
 };
 

@@ -34,6 +34,12 @@ struct PadAmount {
 };
 PadAmount compute_padding(Padding padding, int in, int kernel, int stride, int dilation);
 
+// Zeros an earlier pad op put around a picture, for a kernel that takes them into its
+// own border.
+struct SpatialPad {
+  int top = 0, bottom = 0, left = 0, right = 0;
+};
+
 struct ConvParams {
   Padding padding = Padding::Valid;
   int stride_h = 1, stride_w = 1;

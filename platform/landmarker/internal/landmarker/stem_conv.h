@@ -9,11 +9,6 @@
 
 namespace landmarker::kernels {
 
-// Zero cells added around a picture before a convolution reads it.
-struct ZeroPad {
-  int top = 0, left = 0, bottom = 0, right = 0;
-};
-
 class StemConv {
  public:
   enum class Path { Best, Portable };
@@ -24,7 +19,7 @@ class StemConv {
 
   // filter [Cout, KH, KW, Cin] row-major; bias [Cout] or empty; in_shape [1, H, W, Cin].
   StemConv(std::span<const float> filter, const Shape& filter_shape, std::span<const float> bias,
-           const Shape& in_shape, const ConvParams& params, ZeroPad pad = {});
+           const Shape& in_shape, const ConvParams& params, SpatialPad pad = {});
 
   // in [1, H, W, Cin], out [1, OH, OW, Cout].
   void run(const float* in, float* out, Path path = Path::Best) const;
@@ -41,7 +36,7 @@ class StemConv {
   void row_avx2(const float* in, int y, float* dst, std::size_t plane) const;
 
   Shape filter_shape_, in_shape_, padded_shape_, out_shape_;
-  ZeroPad pad_;
+  SpatialPad pad_;
   ConvParams params_;
   std::vector<float> filter_, bias_;
   std::vector<float> packed_;  // [KH][KW][Cin][Cout]

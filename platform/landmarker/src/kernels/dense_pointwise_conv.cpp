@@ -4,14 +4,11 @@
 
 #include <immintrin.h>
 
+#include "landmarker/kernels/simd_path.h"
+
 namespace landmarker::kernels {
 
 namespace {
-
-bool has_avx2() {
-  static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return yes;
-}
 
 // Pixels per pass over the output panels: their input rows stay in the first-level cache.
 constexpr std::size_t kChunk = 48;
@@ -81,15 +78,13 @@ DensePointwiseConv::DensePointwiseConv(std::span<const float> filter, std::span<
     : cin_(in_channels),
       cout_(out_channels),
       activation_(activation),
-      filter_(filter.begin(), filter.end()),
-      bias_(bias.begin(), bias.end()) {
+      filter_(filter.begin(), filter.end()) {
   const std::size_t cin = static_cast<std::size_t>(cin_), cout = static_cast<std::size_t>(cout_);
-  if (bias_.empty()) bias_.assign(cout, 0.0f);
   // Panels of 16 output channels, the last one 8 or 16 wide; channels past the end get
   // zero weights and bias, and are never stored.
   const std::size_t padded = (cout + 7) / 8 * 8;
   padded_bias_.assign(padded, 0.0f);
-  std::copy(bias_.begin(), bias_.end(), padded_bias_.begin());
+  std::copy(bias.begin(), bias.end(), padded_bias_.begin());
   packed_.reserve(cin * padded);
   for (std::size_t o0 = 0; o0 < cout; o0 += 16) {
     const std::size_t width = std::min<std::size_t>(16, padded - o0);
@@ -100,21 +95,22 @@ DensePointwiseConv::DensePointwiseConv(std::span<const float> filter, std::span<
 
 bool DensePointwiseConv::pays_here(int out_channels) {
   // A partial last vector wastes lanes: worth it once that is a small part of the work.
-  return (out_channels % 8 == 0 || out_channels >= 32) && has_avx2() && !__builtin_cpu_supports("avx512f");
+  return (out_channels % 8 == 0 || out_channels >= 32) && cpu_supports(SimdPath::Avx2) &&
+         !cpu_supports(SimdPath::Avx512);
 }
 
 void DensePointwiseConv::run(const float* in, float* out, std::size_t pixels, Path path) const {
-  if (path == Path::Best && has_avx2() && !packed_.empty()) return run_avx2(in, out, pixels, 0);
+  if (path == Path::Best && cpu_supports(SimdPath::Avx2) && !packed_.empty()) return run_avx2(in, out, pixels, 0);
   const std::size_t cin = static_cast<std::size_t>(cin_), cout = static_cast<std::size_t>(cout_);
   for (std::size_t p = 0; p < pixels; ++p)
     for (std::size_t o = 0; o < cout; ++o) {
-      float acc = bias_[o];
+      float acc = padded_bias_[o];
       for (std::size_t c = 0; c < cin; ++c) acc += filter_[o * cin + c] * in[p * cin + c];
       out[p * cout + o] = activate(acc, activation_);
     }
 }
 
-bool DensePointwiseConv::has_blocked_path() { return has_avx2(); }
+bool DensePointwiseConv::has_blocked_path() { return cpu_supports(SimdPath::Avx2); }
 
 void DensePointwiseConv::run_blocked(const float* in, float* out, std::size_t pixels, std::size_t plane) const {
   run_avx2(in, out, pixels, plane);

@@ -7,15 +7,20 @@ namespace landmarker::kernels {
 
 bool cpu_supports(SimdPath path) {
 #if defined(__x86_64__) || defined(__i386__)
-  // The compiler's CPU test also checks that the OS saves the wide registers.
-  __builtin_cpu_init();
+  // Read once: the kernels ask on every run. The compiler's CPU test also checks that
+  // the OS saves the wide registers.
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  }();
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
   switch (path) {
     case SimdPath::None:
       return true;
     case SimdPath::Avx2:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+      return avx2;
     case SimdPath::Avx512:
-      return __builtin_cpu_supports("avx512f");
+      return avx512;
   }
   return false;
 #else

@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include "landmarker/kernels/simd_path.h"
+
 namespace landmarker::kernels {
 
 namespace {
@@ -14,11 +16,6 @@ namespace {
 constexpr std::size_t kTile = 32;
 // Input channels per chunk: 24 KB of transposed tile.
 constexpr int kChunkChannels = 192;
-
-bool has_avx2() {
-  static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return yes;
-}
 
 __attribute__((target("avx2,fma"))) void transpose8(const float* src, std::size_t src_stride, float* dst,
                                                     std::size_t dst_stride) {
@@ -83,7 +80,8 @@ bool SparsePointwiseConv::worth_it(std::span<const float> filter) {
 }
 
 void SparsePointwiseConv::run(const float* in, float* out, std::size_t pixels, Path path) const {
-  if (path == Path::Best && has_avx2() && cin_ % 8 == 0 && cout_ % 8 == 0) return run_avx2(in, out, pixels);
+  if (path == Path::Best && cpu_supports(SimdPath::Avx2) && cin_ % 8 == 0 && cout_ % 8 == 0)
+    return run_avx2(in, out, pixels);
   run_portable(in, out, pixels);
 }
 

@@ -4,17 +4,14 @@
 
 #include <immintrin.h>
 
+#include "landmarker/kernels/simd_path.h"
+
 namespace landmarker::kernels {
 
 namespace {
 
 constexpr int kMaxInputChannels = 4;
 constexpr int kMaxOutputChannels = 24;
-
-bool has_avx2() {
-  static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return yes;
-}
 
 // MR output pixels of one row by V vectors of output channels. `in` is the top-left tap of
 // the first pixel.
@@ -59,12 +56,12 @@ __attribute__((target("avx2,fma"), always_inline)) inline void block(const float
 }  // namespace
 
 bool StemConv::pays_here(const Shape& f) {
-  return f.size() == 4 && f[3] <= kMaxInputChannels && f[0] % 8 == 0 && f[0] <= kMaxOutputChannels && has_avx2() &&
-         !__builtin_cpu_supports("avx512f");
+  return f.size() == 4 && f[3] <= kMaxInputChannels && f[0] % 8 == 0 && f[0] <= kMaxOutputChannels &&
+         cpu_supports(SimdPath::Avx2) && !cpu_supports(SimdPath::Avx512);
 }
 
 StemConv::StemConv(std::span<const float> filter, const Shape& filter_shape, std::span<const float> bias,
-                   const Shape& in_shape, const ConvParams& params, ZeroPad pad)
+                   const Shape& in_shape, const ConvParams& params, SpatialPad pad)
     : filter_shape_(filter_shape),
       in_shape_(in_shape),
       padded_shape_{1, in_shape[1] + pad.top + pad.bottom, in_shape[2] + pad.left + pad.right, in_shape[3]},

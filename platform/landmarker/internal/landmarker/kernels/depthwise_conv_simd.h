@@ -12,11 +12,6 @@
 
 namespace landmarker::kernels {
 
-// Zeros an earlier pad op put around the input, taken into the kernel's own border.
-struct SpatialPad {
-  int top = 0, bottom = 0, left = 0, right = 0;
-};
-
 class DepthwiseConvSimd {
  public:
   static bool supports(const Shape& in, const Shape& filter, const ConvParams& params);
