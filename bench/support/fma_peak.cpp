@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <chrono>
 
+#if defined(__x86_64__) || defined(__i386__)
+#define WOBBLIX_X86_LOOPS 1
 #include <immintrin.h>
+#endif
 
 namespace bench {
 
 namespace {
 
+#ifdef WOBBLIX_X86_LOOPS
 // More accumulators than FMA latency x units, so the loop is bound by the FMA ports alone.
 // Written out one by one: an array of them stays in memory at -O2.
 __attribute__((target("avx512f"))) double fma_loop_avx512(long rounds) {
@@ -98,6 +102,7 @@ __attribute__((target("avx2,fma"))) double fma_loop_avx2(long rounds) {
   benchmark::DoNotOptimize(sum);
   return 2.0 * 8 * 12 * static_cast<double>(rounds);
 }
+#endif
 
 double fma_loop_portable(long rounds) {
   constexpr int kAcc = 16;
@@ -116,8 +121,10 @@ struct FmaPath {
 
 const FmaPath& widest_path() {
   static const FmaPath path = [] {
+#ifdef WOBBLIX_X86_LOOPS
     if (__builtin_cpu_supports("avx512f")) return FmaPath{"avx512f", fma_loop_avx512};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return FmaPath{"avx2+fma", fma_loop_avx2};
+#endif
     return FmaPath{"portable", fma_loop_portable};
   }();
   return path;

@@ -1,15 +1,19 @@
 #include "landmarker/dense_pointwise_conv.h"
 
 #include <algorithm>
-
-#include <immintrin.h>
+#include <stdexcept>
 
 #include "landmarker/kernels/simd_path.h"
+
+#ifdef WOBBLIX_X86_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace landmarker::kernels {
 
 namespace {
 
+#ifdef WOBBLIX_X86_KERNELS
 // Pixels per pass over the output panels: their input rows stay in the first-level cache.
 constexpr std::size_t kChunk = 48;
 
@@ -70,6 +74,7 @@ __attribute__((target("avx2,fma"))) void tail(std::size_t rest, const float* in,
     if (rest == 1) block<V, 1>(in, cin, panel, bias, out, clamp);
   }
 }
+#endif
 
 }  // namespace
 
@@ -116,6 +121,7 @@ void DensePointwiseConv::run_blocked(const float* in, float* out, std::size_t pi
   run_avx2(in, out, pixels, plane);
 }
 
+#ifdef WOBBLIX_X86_KERNELS
 // plane 0: [pixels, Cout]; else blocks of 8 channels, `plane` floats apart.
 __attribute__((target("avx2,fma"))) void DensePointwiseConv::run_avx2(const float* in, float* out, std::size_t pixels,
                                                                       std::size_t plane) const {
@@ -143,5 +149,11 @@ __attribute__((target("avx2,fma"))) void DensePointwiseConv::run_avx2(const floa
     }
   }
 }
+#else
+// Never called off x86: cpu_supports() turns the vector path down there.
+void DensePointwiseConv::run_avx2(const float*, float*, std::size_t, std::size_t) const {
+  throw std::logic_error("DensePointwiseConv::run_avx2: not built for this CPU");
+}
+#endif
 
 }  // namespace landmarker::kernels

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include <immintrin.h>
+#include <stdexcept>
 
 #include "landmarker/kernels/simd_path.h"
+
+#ifdef WOBBLIX_X86_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace landmarker::kernels {
 
@@ -17,6 +20,7 @@ constexpr std::size_t kTile = 32;
 // Input channels per chunk: 24 KB of transposed tile.
 constexpr int kChunkChannels = 192;
 
+#ifdef WOBBLIX_X86_KERNELS
 __attribute__((target("avx2,fma"))) void transpose8(const float* src, std::size_t src_stride, float* dst,
                                                     std::size_t dst_stride) {
   __m256 r[8];
@@ -35,6 +39,7 @@ __attribute__((target("avx2,fma"))) void transpose8(const float* src, std::size_
                        _mm256_permute2f128_ps(s2, s6, 0x31), _mm256_permute2f128_ps(s3, s7, 0x31)};
   for (int i = 0; i < 8; ++i) _mm256_storeu_ps(dst + static_cast<std::size_t>(i) * dst_stride, o[i]);
 }
+#endif
 
 }  // namespace
 
@@ -98,6 +103,7 @@ void SparsePointwiseConv::run_portable(const float* in, float* out, std::size_t 
   }
 }
 
+#ifdef WOBBLIX_X86_KERNELS
 __attribute__((target("avx2,fma"))) void SparsePointwiseConv::run_avx2(const float* in, float* out,
                                                                        std::size_t pixels) const {
   const std::size_t cin = static_cast<std::size_t>(cin_), cout = static_cast<std::size_t>(cout_);
@@ -190,5 +196,11 @@ __attribute__((target("avx2,fma"))) void SparsePointwiseConv::run_avx2(const flo
     if (n < kTile) std::memcpy(out + p0 * cout, out_pad, n * cout * sizeof(float));
   }
 }
+#else
+// Never called off x86: cpu_supports() turns the vector path down there.
+void SparsePointwiseConv::run_avx2(const float*, float*, std::size_t) const {
+  throw std::logic_error("SparsePointwiseConv::run_avx2: not built for this CPU");
+}
+#endif
 
 }  // namespace landmarker::kernels

@@ -1,10 +1,13 @@
 #include "landmarker/stem_conv.h"
 
 #include <algorithm>
-
-#include <immintrin.h>
+#include <stdexcept>
 
 #include "landmarker/kernels/simd_path.h"
+
+#ifdef WOBBLIX_X86_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace landmarker::kernels {
 
@@ -13,6 +16,7 @@ namespace {
 constexpr int kMaxInputChannels = 4;
 constexpr int kMaxOutputChannels = 24;
 
+#ifdef WOBBLIX_X86_KERNELS
 // MR output pixels of one row by V vectors of output channels. `in` is the top-left tap of
 // the first pixel.
 template <int V, int MR>
@@ -52,6 +56,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void block(const float
       _mm256_storeu_ps(out + static_cast<std::size_t>(m) * pixel + static_cast<std::size_t>(v) * vector, y);
     }
 }
+#endif
 
 }  // namespace
 
@@ -108,6 +113,7 @@ void StemConv::make_row_blocked(const float* prepared, int y, float* out, std::s
   run_avx2(prepared, y, out, plane);
 }
 
+#ifdef WOBBLIX_X86_KERNELS
 // plane 0: [OW, Cout]; else blocks of 8 channels, `plane` floats apart.
 template <int V>
 __attribute__((target("avx2,fma"))) void StemConv::row_avx2(const float* in, int y, float* dst,
@@ -136,5 +142,11 @@ void StemConv::run_avx2(const float* in, int y, float* out, std::size_t plane) c
     default: return row_avx2<3>(in, y, out, plane);
   }
 }
+#else
+// Never called off x86: cpu_supports() turns the vector path down there.
+void StemConv::run_avx2(const float*, int, float*, std::size_t) const {
+  throw std::logic_error("StemConv::run_avx2: not built for this CPU");
+}
+#endif
 
 }  // namespace landmarker::kernels

@@ -1,6 +1,12 @@
 #pragma once
 // Which vector instruction set our own kernels use on this machine.
 
+// The vector kernels are x86 code; on other CPUs only the portable paths are built,
+// and cpu_supports() turns down every vector path.
+#if defined(__x86_64__) || defined(__i386__)
+#define WOBBLIX_X86_KERNELS 1
+#endif
+
 namespace landmarker::kernels {
 
 enum class SimdPath { None, Avx2, Avx512 };
