@@ -72,7 +72,7 @@ constexpr int kMinFusedRowPixels = 16;
 
 int Runtime::fusable_pointwise(const Op& op, int pad, const std::vector<int>& uses) const {
   // The 1x1 writes blocks of 8 channels: the AVX2 ring's layout.
-  if (simd_ != kernels::SimdPath::Avx2 || !kernels::DensePointwiseConv::has_blocked_path()) return -1;
+  if (simd_ != kernels::SimdPath::Avx2) return -1;
   const int t = pad >= 0 ? graph_.ops[static_cast<std::size_t>(pad)].inputs[0] : op.inputs[0];
   if (uses[static_cast<std::size_t>(t)] != 1 || t == graph_.input) return -1;
   if (graph_.tensors[static_cast<std::size_t>(t)].shape[2] < kMinFusedRowPixels) return -1;

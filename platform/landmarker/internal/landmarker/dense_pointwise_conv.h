@@ -23,9 +23,7 @@ class DensePointwiseConv {
   // in [pixels, Cin], out [pixels, Cout].
   void run(const float* in, float* out, std::size_t pixels, Path path = Path::Best) const;
 
-  // Whether run_blocked works on this CPU.
-  static bool has_blocked_path();
-  // in [pixels, Cin]; out in blocks of 8 channels, pixels side by side, one block
+  // Only where the CPU has AVX2. in [pixels, Cin]; out in blocks of 8 channels, pixels side by side, one block
   // `plane` floats after the other: channel c of pixel p at (c / 8) * plane + p * 8 + c % 8.
   // Writes whole blocks, the channels past Cout as zeros.
   void run_blocked(const float* in, float* out, std::size_t pixels, std::size_t plane) const;

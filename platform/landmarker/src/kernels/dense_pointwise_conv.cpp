@@ -115,8 +115,6 @@ void DensePointwiseConv::run(const float* in, float* out, std::size_t pixels, Pa
     }
 }
 
-bool DensePointwiseConv::has_blocked_path() { return cpu_supports(SimdPath::Avx2); }
-
 void DensePointwiseConv::run_blocked(const float* in, float* out, std::size_t pixels, std::size_t plane) const {
   run_avx2(in, out, pixels, plane);
 }
