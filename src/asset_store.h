@@ -30,16 +30,13 @@ using SharedPicture = std::shared_ptr<const media::Surface>;
 // Names go through get_asset_path, so a picture is held per folder it came from.
 class AssetStore {
  public:
-  // Larger pictures are refused from their header, before they are decoded.
-  static constexpr int MAX_PICTURE_SIDE = 8192;
-
   // The game's one store. Never destroyed: sounds held in it must not outlive
   // the media layer during exit, so clean-up clears it instead.
   static AssetStore& shared();
 
   // Reads and decodes every listed file, all of them even after a failure, then
-  // throws AssetError naming each file that is missing, unreadable, broken or
-  // too large.
+  // throws AssetError naming each file that is missing, not a regular file,
+  // unreadable, broken, in another format or too large (the media layer's limits).
   void load(const std::vector<std::string>& pictures, const std::vector<std::string>& sounds);
 
   // The decoded picture. One the store does not hold yet is decoded now (tools
@@ -67,7 +64,6 @@ class AssetStore {
   using CopyKey = std::tuple<const media::Surface*, int, int, bool>;
 
   SharedPicture resized(const SharedPicture& source, int width, int height, bool smooth);
-  SharedPicture decode_picture(const std::string& path);
   // What the store holds for a file, read and decoded now when it holds nothing.
   const SharedPicture& held_picture(const std::string& path);
   const media::Sound& held_sound(const std::string& path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -50,6 +51,21 @@ void run_cleanup_step(const char* failure, const std::function<void()>& step) {
     std::cout << failure << e.what() << std::endl;
     print_trace(std::cerr, e);
   }
+}
+
+// Runs each check, also after one has failed, and throws one AssetError naming
+// the files of them all.
+void run_start_up_checks(std::initializer_list<std::function<void()>> checks) {
+  std::vector<std::string> failures;
+  for (const auto& check : checks) {
+    if (!check) continue;
+    try {
+      check();
+    } catch (const AssetError& e) {
+      failures.insert(failures.end(), e.failures().begin(), e.failures().end());
+    }
+  }
+  if (!failures.empty()) throw AssetError(std::move(failures));
 }
 
 }  // namespace
@@ -103,9 +119,9 @@ Game::Game(GameParts parts) : parts_(std::move(parts)) {
   camera->set_target_size(SCREEN_WIDTH, SCREEN_HEIGHT);
 
   if (parts_.make_particle_images) parts_.make_particle_images();
-  // Every file is read here, so a bad one stops the game before it starts and
-  // no spawn waits on a decoder.
-  if (parts_.load_assets) parts_.load_assets();
+  // Every file is read or checked here, so one start-up names every bad one
+  // before the game starts, and no spawn waits on a decoder.
+  run_start_up_checks({parts_.load_assets, parts_.check_model});
 
   std::cout << "Initializing pose detector" << std::endl;
   pose = parts_.make_pose();

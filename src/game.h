@@ -42,6 +42,7 @@ struct GameParts {
   std::function<std::unique_ptr<Pose>()> make_pose = [] { return std::make_unique<Pose>(); };
   std::function<void()> make_particle_images = make_real_particle_images;
   std::function<void()> load_assets = load_real_assets;
+  std::function<void()> check_model = check_real_model;  // the file make_pose will read
   PlaySceneFactory make_play_scene = real_play_scene_factory();
   std::function<void()> present = media::display::flip;  // shows the finished frame
   std::function<void()> after_pass;  // called after every pass, framed or not (replay harness)

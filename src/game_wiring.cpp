@@ -1,13 +1,18 @@
 #include "game_wiring.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "asset_store.h"
 #include "dwarf_attack_game.h"
 #include "dwarfs/dwarfs.h"
 #include "effects/rainbow_trail.h"
+#include "landmarker/model.h"
+#include "media/font.h"
 #include "particle_generator.h"
+#include "pose.h"
+#include "utils.h"
 #include "welcome_screen.h"
 
 namespace {
@@ -29,6 +34,8 @@ const std::vector<std::string> SOUNDS = {
     "assets/unicorn_dwarf-whinny1.mp3",     "assets/unicorn_dwarf-whinny2.mp3",
 };
 
+const char* const FONT = "assets/font.ttf";
+
 }  // namespace
 
 PlaySceneFactory real_play_scene_factory() {
@@ -49,11 +56,34 @@ void load_real_assets() {
   AssetStore& store = AssetStore::shared();
   std::vector<std::string> pictures = KIND_PICTURES;
   pictures.insert(pictures.end(), OTHER_PICTURES.begin(), OTHER_PICTURES.end());
-  store.load(pictures, SOUNDS);
+  std::vector<std::string> failures;
+  try {
+    store.load(pictures, SOUNDS);
+  } catch (const AssetError& e) {
+    failures = e.failures();
+  }
+  // The scenes open the font later, once the model has loaded; a bad one is
+  // named now with the rest.
+  const std::string font = get_asset_path(FONT);
+  try {
+    media::Font(font, 1);
+  } catch (const std::exception& e) {
+    failures.push_back(font + ": " + e.what());
+  }
+  if (!failures.empty()) throw AssetError(std::move(failures));
   // The sizes each user asks for, made by the users' own rules.
   for (const auto& name : KIND_PICTURES) BaseEntity::sprite_picture(name);
   Bomb::bomb_picture();
   RockDwarf::stone_picture(BaseEntity::sprite_side(), BaseEntity::sprite_side());
   WelcomeScreen::outline_picture();
   RainbowTrail::load_sounds();
+}
+
+void check_real_model() {
+  const std::string path = Pose::model_path();
+  try {
+    landmarker::check_bundle_file(path);
+  } catch (const std::exception& e) {
+    throw AssetError({e.what()});
+  }
 }

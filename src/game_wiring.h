@@ -9,5 +9,9 @@ PlaySceneFactory real_play_scene_factory();
 void make_real_particle_images();
 // Reads and decodes every picture and sound of the game once, after the window
 // is open and the UI scale is known, and makes the sizes the sprites draw, so
-// no spawn touches a file. Throws AssetError naming every file it cannot use.
+// no spawn touches a file; opens the font once to check it. Throws AssetError
+// naming every file it cannot use.
 void load_real_assets();
+// Checks that the pose model bundle is there and can be read, without loading
+// it. Throws AssetError naming it.
+void check_real_model();

@@ -69,9 +69,11 @@ const std::vector<Pose::BodyPartLandmarks>& Pose::body_part_landmarks() {
   return table;
 }
 
+std::string Pose::model_path() { return get_asset_path("pose_landmarker_lite.task"); }
+
 Pose::Pose() : wall_clock_(system_clock_ms) {
   landmarker::PoseLandmarkerOptions options;
-  options.model_asset_path = get_asset_path("pose_landmarker_lite.task");
+  options.model_asset_path = model_path();
   options.running_mode = landmarker::RunningMode::VIDEO;
   landmarker_ = landmarker::PoseLandmarker::create_from_options(options);
 }

@@ -36,6 +36,8 @@ class Pose {
     std::vector<int> landmarks;
   };
   static const std::vector<BodyPartLandmarks>& body_part_landmarks();
+  // The model bundle the tracker reads.
+  static std::string model_path();
 
   // Milliseconds since the epoch; the stamps of the landmarker's frames.
   using WallClock = std::function<std::int64_t()>;

@@ -20,6 +20,7 @@
 #include "asset_store.h"
 #include "game_wiring.h"
 #include "media/time.h"
+#include "asset_files.h"
 #include "utils.h"
 
 namespace test_support {
@@ -62,49 +63,9 @@ inline void write_picture(const std::filesystem::path& path, int width, int heig
   if (!cv::imwrite(path.string(), img)) throw std::runtime_error("imwrite(" + path.string() + ")");
 }
 
-// The start of a PNG whose header claims `width` x `height` pixels, with no
-// picture data after it: what the asset store must refuse before decoding.
-inline void write_png_header(const std::filesystem::path& path, std::uint32_t width,
-                             std::uint32_t height) {
-  std::ofstream out(path, std::ios::binary);
-  out.write("\x89PNG\r\n\x1a\n", 8);
-  auto u32 = [&](std::uint32_t v) {
-    const char be[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                        static_cast<char>(v >> 8), static_cast<char>(v)};
-    out.write(be, 4);
-  };
-  u32(13);
-  out.write("IHDR", 4);
-  u32(width);
-  u32(height);
-  out.write("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
-  u32(0);                                   // checksum, never read that far
-  if (!out) throw std::runtime_error("write(" + path.string() + ")");
-}
-
-// Silent 8-bit mono WAV. The mixer tells formats by their content, so the
-// game's .mp3 names can hold it.
+// A silent MP3 of the given length.
 inline void write_sound(const std::filesystem::path& path, int milliseconds) {
-  const std::uint32_t rate = 8000;
-  const std::uint32_t samples = rate * static_cast<std::uint32_t>(milliseconds) / 1000;
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + samples);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);  // PCM
-  u16(1);  // mono
-  u32(rate);
-  u32(rate);  // bytes per second
-  u16(1);     // block align
-  u16(8);     // bits per sample
-  out.write("data", 4);
-  u32(samples);
-  const std::vector<char> silence(samples, static_cast<char>(128));
-  out.write(silence.data(), static_cast<std::streamsize>(silence.size()));
-  if (!out) throw std::runtime_error("write(" + path.string() + ")");
+  write_silent_mp3(path, milliseconds / 1000.0);
 }
 
 // A temporary folder whose `assets` holds every picture and sound of the game

@@ -3,13 +3,11 @@
 
 #include <zip.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "crc32.h"
+#include "files/regular_file.h"
 #include "landmarker/landmarker_error.h"
 #include "landmarker/model.h"
 
@@ -23,15 +21,10 @@ struct ArchiveCloser {
 struct MemberCloser {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
-struct StdioCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 [[noreturn]] void fail(const std::string& label, const std::string& fault) {
   throw LandmarkerError(label + ": " + fault);
 }
-
-std::string system_reason(int error) { return std::generic_category().message(error); }
 
 std::string hex32(std::uint32_t v) {
   char text[9];
@@ -97,30 +90,39 @@ std::vector<std::uint8_t> read_zip_member(std::span<const std::uint8_t> archive,
 
 }  // namespace detail
 
-std::vector<std::uint8_t> read_bundle_member(const std::string& task_path, const std::string& member) {
-  namespace fs = std::filesystem;
-  // Checked before opening: opening a FIFO would wait for a writer for ever.
-  std::error_code ec;
-  const fs::file_status status = fs::status(task_path, ec);
-  if (ec) fail(task_path, "cannot open the model bundle: " + ec.message());
-  if (fs::is_directory(status)) fail(task_path, "is a directory, not a model bundle");
-  if (!fs::is_regular_file(status)) fail(task_path, "is not a regular file, so not a model bundle");
-  const std::uintmax_t size = fs::file_size(task_path, ec);
-  if (ec) fail(task_path, "cannot read the model bundle: " + ec.message());
-  if (size > detail::kMaxBundleBytes) {
-    fail(task_path, "the model bundle is too large (" + std::to_string(size) + " bytes, at most " +
-                        std::to_string(detail::kMaxBundleBytes) + ")");
-  }
+namespace {
 
-  std::unique_ptr<std::FILE, StdioCloser> in(std::fopen(task_path.c_str(), "rb"));
-  if (!in) fail(task_path, "cannot open the model bundle: " + system_reason(errno));
-  std::vector<std::uint8_t> archive(static_cast<std::size_t>(size));
-  const std::size_t got = archive.empty() ? 0 : std::fread(archive.data(), 1, archive.size(), in.get());
-  if (got != archive.size()) {
-    if (std::ferror(in.get())) fail(task_path, "cannot read the model bundle: " + system_reason(errno));
-    fail(task_path, "the model bundle shrank while it was read");
+// The bundle's faults in its own words, so that both the start-up check and the
+// load say the same.
+[[noreturn]] void fail_file(const std::string& task_path, const files::FileCheck& check) {
+  switch (check.fault) {
+    case files::FileFault::directory:
+      fail(task_path, "is a directory, not a model bundle");
+    case files::FileFault::not_regular:
+      fail(task_path, "is not a regular file, so not a model bundle");
+    case files::FileFault::too_large:
+      fail(task_path, "the model bundle is too large (" + std::to_string(check.size) + " bytes, at most " +
+                          std::to_string(check.limit) + ")");
+    case files::FileFault::cannot_read:
+      fail(task_path, "cannot read the model bundle: " + check.reason());
+    case files::FileFault::none:
+    case files::FileFault::cannot_open:
+      break;
   }
-  return detail::read_zip_member(archive, task_path, member);
+  fail(task_path, "cannot open the model bundle: " + check.reason());
+}
+
+}  // namespace
+
+void check_bundle_file(const std::string& task_path) {
+  const files::FileCheck check = files::check_regular_file(task_path, detail::kMaxBundleBytes);
+  if (!check) fail_file(task_path, check);
+}
+
+std::vector<std::uint8_t> read_bundle_member(const std::string& task_path, const std::string& member) {
+  const files::FileBytes file = files::read_regular_file(task_path, detail::kMaxBundleBytes);
+  if (!file) fail_file(task_path, file);
+  return detail::read_zip_member(file.bytes, task_path, member);
 }
 
 }  // namespace landmarker

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <set>
 
+#include "files/regular_file.h"
 #include "internal.h"
 
 namespace media::detail {
@@ -29,12 +30,16 @@ TTF_Font* checked(TTF_Font* font, const char* what) {
 }  // namespace
 
 Font::Font(const std::string& path, int size) {
+  const std::string call = "TTF_OpenFont(" + path + ")";
   detail::require_init("TTF_OpenFont");
-  if (const std::string why = detail::unreadable_reason(path); !why.empty()) {
-    throw MediaError("TTF_OpenFont(" + path + "): " + why);
-  }
-  font_ = TTF_OpenFont(path.c_str(), size);
-  if (!font_) detail::throw_sdl("TTF_OpenFont(" + path + ")");
+  files::FileBytes file = files::read_regular_file(path, MAX_FILE_BYTES);
+  if (!file) throw MediaError(call + ": " + file.reason());
+  // The font reads its glyphs from these bytes for as long as it is open.
+  data_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(file.bytes));
+  SDL_RWops* rw = SDL_RWFromConstMem(data_->data(), static_cast<int>(data_->size()));
+  if (!rw) detail::throw_sdl(call);
+  font_ = TTF_OpenFontRW(rw, 1, size);
+  if (!font_) detail::throw_sdl(call);
   open_fonts().insert(this);
 }
 
@@ -57,7 +62,7 @@ Font::~Font() {
   }
 }
 
-Font::Font(Font&& other) noexcept : font_(other.font_) {
+Font::Font(Font&& other) noexcept : font_(other.font_), data_(std::move(other.data_)) {
   other.font_ = nullptr;
   if (font_) {
     open_fonts().erase(&other);
@@ -73,6 +78,7 @@ Font& Font::operator=(Font&& other) noexcept {
     }
     font_ = other.font_;
     other.font_ = nullptr;
+    data_ = std::move(other.data_);
     if (font_) {
       open_fonts().erase(&other);
       open_fonts().insert(this);

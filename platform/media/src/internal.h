@@ -15,10 +15,6 @@ inline constexpr std::uint32_t PIXEL_FORMAT = SDL_PIXELFORMAT_ARGB8888;
 // Throws MediaError "<call>: <SDL's error text>".
 [[noreturn]] void throw_sdl(const std::string& call);
 
-// Why `path` cannot be read, in the system's words ("No such file or
-// directory", "Permission denied", "Is a directory"); empty when it can.
-std::string unreadable_reason(const std::string& path);
-
 // Throws MediaError unless init() has run.
 void require_init(const char* call);
 

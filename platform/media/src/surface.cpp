@@ -2,12 +2,15 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "blend.h"
+#include "files/regular_file.h"
 #include "internal.h"
 
 namespace media {
@@ -16,6 +19,22 @@ namespace {
 // SDL keeps no "whole-picture alpha was set" state apart from the alpha mod, so
 // the surface's userdata marks it (the layer uses userdata for nothing else).
 void* const ALPHA_SET = reinterpret_cast<void*>(std::uintptr_t{1});
+
+// Width and height from a PNG's signature and leading IHDR chunk; none when the
+// bytes do not start that way.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(const std::vector<std::uint8_t>& bytes) {
+  static constexpr std::uint8_t SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  static constexpr std::uint8_t IHDR[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  if (bytes.size() < 24 || !std::equal(std::begin(SIGNATURE), std::end(SIGNATURE), bytes.begin()) ||
+      !std::equal(std::begin(IHDR), std::end(IHDR), bytes.begin() + 8)) {
+    return std::nullopt;
+  }
+  const auto big_endian = [&](std::size_t at) {
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+           (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+  };
+  return std::make_pair(big_endian(16), big_endian(20));
+}
 
 bool is_argb(const SDL_Surface* s) { return s->format->format == detail::PIXEL_FORMAT; }
 
@@ -104,11 +123,21 @@ Surface Surface::create(int width, int height) {
 }
 
 Surface Surface::load(const std::string& path) {
-  if (const std::string why = detail::unreadable_reason(path); !why.empty()) {
-    throw MediaError("IMG_Load(" + path + "): " + why);
+  const std::string call = "IMG_Load(" + path + ")";
+  const files::FileBytes file = files::read_regular_file(path, MAX_LOAD_BYTES);
+  if (!file) throw MediaError(call + ": " + file.reason());
+  const auto size = png_size(file.bytes);
+  if (!size) throw MediaError(call + ": not a PNG picture");
+  const auto [width, height] = *size;
+  const auto limit = static_cast<std::uint32_t>(MAX_LOAD_SIDE);
+  if (width > limit || height > limit) {
+    throw MediaError(call + ": the picture is " + std::to_string(width) + "x" + std::to_string(height) +
+                     " pixels, more than " + std::to_string(MAX_LOAD_SIDE) + " on a side");
   }
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) detail::throw_sdl("IMG_Load(" + path + ")");
+  SDL_RWops* rw = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()));
+  if (!rw) detail::throw_sdl(call);
+  SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, "PNG");
+  if (!loaded) detail::throw_sdl(call);
   const Surface raw = adopt(loaded);
   return adopt(convert_argb(loaded, "SDL_ConvertSurfaceFormat(" + path + ")"));
 }

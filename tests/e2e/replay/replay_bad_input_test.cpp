@@ -38,8 +38,8 @@ TEST(ReplayBadInput, BadPicturesStopStartUpBeforeTheWelcomeScreen) {
   EXPECT_EQ(count_lines(run.out, "Starting welcome screen"), 0);
   EXPECT_EQ(count_lines(run.out, "Initializing pose detector"), 0);
   EXPECT_THAT(run.err, HasSubstr((assets / "unicorn_dwarf.png").string() + ": "));
-  EXPECT_THAT(run.err, HasSubstr((assets / "pose.png").string() +
-                                 ": the picture is 20000x20000 pixels, more than 8192 on a side"));
+  EXPECT_THAT(run.err, HasSubstr("IMG_Load(" + (assets / "pose.png").string() +
+                                 "): the picture is 20000x20000 pixels, more than 8192 on a side"));
 }
 
 TEST(ReplayBadInput, BrokenModelBundleEndsStartUpWithATrace) {

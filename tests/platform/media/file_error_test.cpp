@@ -1,11 +1,14 @@
-// Every loader names the file and the system's reason when it cannot read it.
+// Every loader names the file and the reason when it cannot read it, and takes
+// only a regular file of bounded size, found out without waiting on it.
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "media/font.h"
@@ -26,6 +29,9 @@ class FileErrorTest : public MediaTest {
     fs::create_directories(dir_ / "folder.png");
     std::ofstream(dir_ / "locked.png") << "bytes nobody may read";
     fs::permissions(dir_ / "locked.png", fs::perms::none);
+    // Opening either the usual way waits for a writer for ever, or reads for ever.
+    if (::mkfifo((dir_ / "fifo.png").c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+    fs::create_symlink("/dev/zero", dir_ / "zero.png");
   }
   void TearDown() override {
     fs::remove_all(dir_);
@@ -48,23 +54,33 @@ TEST_F(FileErrorTest, MessageNamesTheCallTheFileAndTheReason) {
   const struct {
     const char* loader;
     const char* call;
+    std::uintmax_t limit;
     std::function<void(const std::string&)> load;
   } loaders[] = {
-      {"picture", "IMG_Load", [](const std::string& p) { media::Surface::load(p); }},
-      {"sound", "Mix_LoadWAV", [](const std::string& p) { media::Sound s(p); }},
-      {"font", "TTF_OpenFont", [](const std::string& p) { media::Font f(p, 12); }},
-  };
-  const struct {
-    const char* file;
-    const char* reason;
-  } files[] = {
-      {"missing.png", "No such file or directory"},
-      {"folder.png", "Is a directory"},
-      {"locked.png", "Permission denied"},
+      {"picture", "IMG_Load", media::Surface::MAX_LOAD_BYTES, [](const std::string& p) { media::Surface::load(p); }},
+      {"sound", "Mix_LoadWAV", media::Sound::MAX_FILE_BYTES, [](const std::string& p) { media::Sound s(p); }},
+      {"font", "TTF_OpenFont", media::Font::MAX_FILE_BYTES, [](const std::string& p) { media::Font f(p, 12); }},
   };
   for (const auto& l : loaders) {
+    // Sparse: one byte over the limit costs no disk and must not be read.
+    const fs::path huge = dir_ / (std::string(l.loader) + ".huge");
+    { std::ofstream create(huge); }
+    fs::resize_file(huge, l.limit + 1);
+    const std::string too_large =
+        "too large (" + std::to_string(l.limit + 1) + " bytes, at most " + std::to_string(l.limit) + ")";
+    const struct {
+      std::string file;
+      std::string reason;
+    } files[] = {
+        {"missing.png", "No such file or directory"},
+        {"folder.png", "Is a directory"},
+        {"locked.png", "Permission denied"},
+        {"fifo.png", "not a regular file"},
+        {"zero.png", "not a regular file"},
+        {huge.filename().string(), too_large},
+    };
     for (const auto& f : files) {
-      if (std::string(f.file) == "locked.png" && !permissions_apply()) continue;
+      if (f.file == "locked.png" && !permissions_apply()) continue;
       const std::string path = (dir_ / f.file).string();
       const std::string want = std::string(l.call) + "(" + path + "): " + f.reason;
       try {

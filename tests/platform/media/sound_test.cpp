@@ -1,8 +1,14 @@
 #include "media/sound.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
+#include <unistd.h>
+
+#include "asset_files.h"
 #include "media_fixture.h"
 
 namespace {
@@ -84,6 +90,48 @@ TEST_F(SoundTest, MissingOrCorruptSoundIsALoadError) {
     EXPECT_EQ(std::string(e.what()).rfind("Mix_LoadWAV(" + missing + "): ", 0), 0u) << e.what();
   }
   EXPECT_THROW(media::Sound(WOBBLIX_TEST_DATA_DIR "/media/README.md"), media::SoundLoadError);
+}
+
+// A sound's length is read from its MP3 frame headers before anything is
+// decoded: a sound of more than a minute, or one that is not an MP3, is refused.
+TEST_F(SoundTest, OnlyAnMp3OfAtMostAMinuteIsDecoded) {
+  using test_support::MPEG1_FRAMES;
+  using test_support::MPEG2_LOW_RATE_FRAMES;
+  const auto dir = std::filesystem::temp_directory_path() / ("wobblix_sounds_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto mp3 = [&](const std::string& name, double seconds, const test_support::Mp3FrameKind& kind,
+                       bool id3_tag = false) {
+    test_support::write_silent_mp3(dir / name, seconds, kind, id3_tag);
+    return dir / name;
+  };
+  const auto bytes = [&](const std::string& name, const std::string& content) {
+    std::ofstream(dir / name, std::ios::binary) << content;
+    return dir / name;
+  };
+  const struct {
+    std::filesystem::path path;
+    std::string reason;  // empty: taken
+    double seconds = 0;
+  } cases[] = {
+      {mp3("short.mp3", 3.0, MPEG1_FRAMES), "", 3.0},
+      {mp3("tagged_low_rate.mp3", 3.0, MPEG2_LOW_RATE_FRAMES, true), "", 3.0},
+      {mp3("just_under.mp3", 59.9, MPEG1_FRAMES), "", 59.9},
+      {mp3("just_over.mp3", 60.1, MPEG1_FRAMES), "the sound lasts 60.1 s, more than 60 s"},
+      {mp3("hour.mp3", 3600, MPEG2_LOW_RATE_FRAMES), "the sound lasts 3600.0 s, more than 60 s"},
+      {bytes("wave.mp3", std::string("RIFF\x24\0\0\0WAVEfmt ", 16)), "not an MP3 sound"},
+      {bytes("flac.mp3", std::string("fLaC\0\0\0\x22", 8)), "not an MP3 sound"},
+      {bytes("text.mp3", "not a sound at all"), "not an MP3 sound"},
+  };
+  for (const auto& c : cases) {
+    try {
+      media::Sound sound(c.path.string());
+      EXPECT_TRUE(c.reason.empty()) << c.path << " was taken";
+      EXPECT_NEAR(sound.length_seconds(), c.seconds, 0.05) << c.path;
+    } catch (const media::SoundLoadError& e) {
+      EXPECT_EQ(e.what(), "Mix_LoadWAV(" + c.path.string() + "): " + c.reason);
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(MediaTest, NoMixerMeansNoChannel) {

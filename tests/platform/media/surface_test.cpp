@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include "asset_files.h"
 #include "media_fixture.h"
 
 using media::BlendMode;
@@ -184,6 +188,54 @@ TEST_F(MediaTest, LoadsPngWithAlpha) {
   EXPECT_EQ(s.get_at(1, 0), Color(0, 255, 0, 128));
   EXPECT_EQ(s.get_at(3, 1), Color(130, 140, 150, 160));
   EXPECT_EQ(s.get_at(2, 2), Color(200, 100, 50, 25));
+}
+
+// Only a PNG tells its size before it is decoded: anything else is refused
+// unread, and so is a PNG header claiming more than 8192 pixels on a side. At the
+// limit the file goes on to the decoder, which finds no picture data.
+TEST_F(MediaTest, PictureIsRefusedUnlessItsPngHeaderIsWithinTheLimit) {
+  const auto dir = std::filesystem::temp_directory_path() / ("wobblix_pictures_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return dir / name;
+  };
+  // The start of a baseline JPEG whose frame claims 20000 x 20000 pixels.
+  const std::string jpeg("\xFF\xD8\xFF\xC0\x00\x11\x08\x4E\x20\x4E\x20\x03\x01\x22\x00", 15);
+  const std::string gif("GIF89a\xFF\xFF\xFF\xFF\x00\x00\x00", 13);
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="20000"/>)";
+  const std::string oversized = "the picture is 20000x20000 pixels, more than 8192 on a side";
+  const struct {
+    std::filesystem::path path;
+    std::string reason;  // empty: past the checks, so the decoder's own
+  } cases[] = {
+      {write("jpeg.png", jpeg), "not a PNG picture"},
+      {write("gif.png", gif), "not a PNG picture"},
+      {write("svg.png", svg), "not a PNG picture"},
+      {write("signature_only.png", "\x89PNG\r\n\x1a\n"), "not a PNG picture"},
+      {(test_support::write_png_header(dir / "huge.png", 20000, 20000), dir / "huge.png"), oversized},
+      {(test_support::write_png_header(dir / "wide.png", 8193, 10), dir / "wide.png"),
+       "the picture is 8193x10 pixels, more than 8192 on a side"},
+      {(test_support::write_png_header(dir / "tall.png", 10, 8193), dir / "tall.png"),
+       "the picture is 10x8193 pixels, more than 8192 on a side"},
+      {(test_support::write_png_header(dir / "limit.png", 8192, 8192), dir / "limit.png"), ""},
+  };
+  for (const auto& c : cases) {
+    const std::string prefix = "IMG_Load(" + c.path.string() + "): ";
+    try {
+      Surface::load(c.path.string());
+      ADD_FAILURE() << c.path << " was taken";
+    } catch (const media::MediaError& e) {
+      if (c.reason.empty()) {
+        EXPECT_THAT(e.what(), ::testing::StartsWith(prefix)) << c.path;
+        EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr("more than"))) << c.path;
+        EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr("not a PNG"))) << c.path;
+      } else {
+        EXPECT_EQ(e.what(), prefix + c.reason);
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(MediaTest, MissingOrCorruptPictureNamesTheCall) {

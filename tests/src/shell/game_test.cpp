@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -135,6 +137,7 @@ class GameTest : public ::testing::Test {
         }));
     p.desktop = desktop({{1920, 1080}});
     p.make_pose = [] { return std::make_unique<Pose>(nullptr); };
+    p.check_model = nullptr;  // the fake tracker reads no model
     p.make_particle_images = [this] { ++particle_images; };
     p.make_play_scene = [this](media::Surface&, Pose&, media::Clock&, int w, int h) {
       ++scene.created;
@@ -321,26 +324,43 @@ TEST_F(GameTest, NormalEndCleansUpWithStatusZero) {
   EXPECT_FALSE(media::is_initialized());
 }
 
-// Every file is read at start-up: each bad one is named once, with its reason,
-// before the pose tracker or the welcome screen is made.
+// Every file is read or checked at start-up, none of them waited on: each bad
+// one is named once, with its reason, before the pose tracker or the welcome
+// screen is made.
 TEST_F(GameTest, BadAssetsStopStartUpNamingEachFileWithoutCleanup) {
-  std::filesystem::remove(assets.assets() / "pose.png");
-  std::filesystem::remove(assets.assets() / "dwarf.mp3");
-  std::ofstream(assets.assets() / "rock.png", std::ios::trunc) << "not a picture";
-  test_support::write_png_header(assets.assets() / "unicorn_dwarf.png", 20000, 20000);
+  const auto dir = assets.assets();
+  std::filesystem::remove(dir / "pose.png");
+  std::filesystem::remove(dir / "dwarf.mp3");
+  std::ofstream(dir / "rock.png", std::ios::trunc) << "not a picture";
+  test_support::write_png_header(dir / "unicorn_dwarf.png", 20000, 20000);
+  std::ofstream(dir / "exploding_dwarf.png", std::ios::trunc) << "\xFF\xD8\xFF\xC0 a JPEG";
+  for (const char* name : {"bomb.png", "font.ttf"}) {
+    std::filesystem::remove(dir / name);
+    ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0) << name;
+  }
+  std::filesystem::remove(dir / "bouncy_dwarf-bounce.mp3");
+  std::filesystem::create_symlink("/dev/zero", dir / "bouncy_dwarf-bounce.mp3");
+  test_support::write_silent_mp3(dir / "joker_dwarf-laught.mp3", 3600, test_support::MPEG2_LOW_RATE_FRAMES);
+  GameParts p = parts({});
+  p.check_model = check_real_model;  // the fixture has no model bundle
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  const int status = run_program([&] { return std::make_unique<Game>(parts({})); });
+  const int status = run_program([&] { return std::make_unique<Game>(std::move(p)); });
   const auto out = lines_of(testing::internal::GetCapturedStdout());
   const auto err = lines_of(testing::internal::GetCapturedStderr());
   EXPECT_EQ(status, 1);
   EXPECT_EQ(out.back(), "Screen size: 1280x720 (ui_scale=0.75)");
-  // The reasons of the first three are the media layer's own words.
   const std::pair<const char*, const char*> named[] = {
-      {"pose.png", ""},
-      {"dwarf.mp3", ""},
-      {"rock.png", ""},
+      {"pose.png", "No such file or directory"},
+      {"dwarf.mp3", "No such file or directory"},
+      {"rock.png", "not a PNG picture"},
       {"unicorn_dwarf.png", "20000x20000 pixels, more than 8192 on a side"},
+      {"exploding_dwarf.png", "not a PNG picture"},
+      {"bomb.png", "not a regular file"},
+      {"font.ttf", "not a regular file"},
+      {"bouncy_dwarf-bounce.mp3", "not a regular file"},
+      {"joker_dwarf-laught.mp3", "the sound lasts 3600.0 s, more than 60 s"},
+      {"pose_landmarker_lite.task", "cannot open the model bundle: No such file or directory"},
   };
   for (const auto& [file, reason] : named) {
     const std::string path = (assets.assets() / file).string();

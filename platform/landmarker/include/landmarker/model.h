@@ -30,6 +30,10 @@ namespace landmarker {
 // fault (with the system's reason when a file call fails).
 std::vector<std::uint8_t> read_bundle_member(const std::string& task_path, const std::string& member);
 
+// Whether the bundle is there and can be read: a regular file of at most 64 MiB
+// that opens, without reading it. Throws LandmarkerError as read_bundle_member does.
+void check_bundle_file(const std::string& task_path);
+
 enum class Backend { Xnnpack, Reference };
 
 // One loaded, checked, pruned model, ready to run.

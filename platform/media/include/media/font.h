@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "media/color.h"
 #include "media/surface.h"
@@ -17,6 +20,11 @@ namespace media {
 // every font; a closed font throws MediaError when used.
 class Font {
  public:
+  // Largest font file taken.
+  static constexpr std::uintmax_t MAX_FILE_BYTES = std::uintmax_t{64} << 20;
+
+  // Reads only a regular file (never waits on a FIFO or a device). Throws
+  // MediaError naming the file and the reason.
   Font(const std::string& path, int size);
   // The font compiled into the program.
   static Font default_font(int size);
@@ -36,6 +44,7 @@ class Font {
   friend void detail::fonts_shutdown();
   Font() = default;
   TTF_Font* font_ = nullptr;
+  std::shared_ptr<const std::vector<std::uint8_t>> data_;  // none for the built-in font
 };
 
 }  // namespace media

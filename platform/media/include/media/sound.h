@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,11 +34,18 @@ class Channel {
   int id_;
 };
 
-// A decoded sound (MP3, WAV, OGG). Move-only. A sound destroyed while it plays
+// A decoded MP3 sound. Move-only. A sound destroyed while it plays
 // is still heard to its end: the channel keeps the samples until then.
 class Sound {
  public:
-  explicit Sound(const std::string& path);  // throws SoundLoadError
+  // Longest sound and largest file the constructor takes; both are known before
+  // anything is decoded, so a swapped-in file cannot fill the memory.
+  static constexpr double MAX_SECONDS = 60.0;
+  static constexpr std::uintmax_t MAX_FILE_BYTES = std::uintmax_t{16} << 20;
+
+  // Reads only a regular file (never waits on a FIFO or a device), and only an
+  // MP3 within the limits. Throws SoundLoadError naming the file and the reason.
+  explicit Sound(const std::string& path);
   ~Sound();
   Sound(Sound&& other) noexcept;
   Sound& operator=(Sound&& other) noexcept;

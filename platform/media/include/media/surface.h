@@ -31,7 +31,16 @@ class Surface {
 
   // New picture with per-pixel alpha, fully transparent.
   static Surface create(int width, int height);
-  // PNG (or any picture SDL_image reads) converted to the layer's format with alpha.
+  // Largest side and file that load() takes. A larger side is refused from the
+  // PNG header, before anything is decoded; the file limit is the raw size of
+  // the largest such picture.
+  static constexpr int MAX_LOAD_SIDE = 8192;
+  static constexpr std::uintmax_t MAX_LOAD_BYTES = std::uintmax_t{MAX_LOAD_SIDE} * MAX_LOAD_SIDE * 4;
+
+  // A PNG picture converted to the layer's format with alpha. Reads only a
+  // regular file (never waits on a FIFO or a device), and only a PNG within the
+  // limits: other formats give no size before they are decoded. Throws
+  // MediaError naming the file and the reason.
   static Surface load(const std::string& path);
   // A picture over a BGR byte buffer (3 bytes per pixel, rows `pitch` bytes apart).
   // No copy: the buffer must outlive the picture.
