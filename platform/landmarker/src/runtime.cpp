@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <cstdio>
 
 #include "landmarker/dense_pointwise_conv.h"
 #include "landmarker/stem_conv.h"
@@ -139,7 +138,6 @@ void Runtime::plan(Backend backend) {
   for (const Step& s : steps_)
     if (s.own) scratch_slice_ = std::max(scratch_slice_, s.own->scratch_floats());
   scratch_ = kernels::AlignedFloats(scratch_slice_ * threads_);
-  for (const Step& s : steps_) std::fprintf(stderr, "PLAN %s %zu %zu %d %d %d %d\n", name_.c_str(), s.first_op, s.op_count, s.input, !!s.xnn, s.source, s.sink);
 }
 
 bool Runtime::plan_steps(Plan& plan) {

@@ -1,5 +1,5 @@
 # Drives pose_probe from the command line: usage errors, an unloadable model, and (when
-# the build has the model bundle) a run over the test pictures.
+# the build has the model bundle) a run over the test pictures, quiet on standard error.
 file(MAKE_DIRECTORY ${WORK})
 
 execute_process(COMMAND ${PROBE} --mode sideways ${IMAGES} ${WORK}/x.json RESULT_VARIABLE rc ERROR_VARIABLE err)
@@ -18,6 +18,10 @@ if(EXISTS ${probe_dir}/assets/pose_landmarker_lite.task)
   execute_process(COMMAND ${PROBE} --mode image ${IMAGES} ${WORK}/images.json RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "image run: status ${rc}, ${err}")
+  endif()
+  # Standard error is for failures: a good run leaves it empty.
+  if(NOT err STREQUAL "")
+    message(FATAL_ERROR "image run wrote on standard error:\n${err}")
   endif()
   file(READ ${WORK}/images.json json)
   string(JSON n LENGTH "${json}" images)

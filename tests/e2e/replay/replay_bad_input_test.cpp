@@ -72,7 +72,10 @@ TEST(ReplayBadInput, BrokenModelBundleEndsStartUpWithATrace) {
     EXPECT_EQ(run.status, 1);  // not killed by a signal
     ASSERT_FALSE(run.out.empty());
     EXPECT_EQ(run.out.back(), "Initializing pose detector");
-    EXPECT_THAT(run.err, HasSubstr("pose_landmarker_lite.task"));
+    // The trace ends with the message, which names the bundle once.
+    const std::string last = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+    EXPECT_THAT(last, HasSubstr("LandmarkerError: PoseLandmarker::create_from_options: " + bundle.string() + ": "));
+    EXPECT_EQ(last.find(bundle.string()), last.rfind(bundle.string())) << last;
   }
 }
 

@@ -2,13 +2,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "landmarker/pipeline_landmarker.h"
+#include "zip_fixture.h"
 
 using namespace landmarker;
 
@@ -176,6 +183,32 @@ TEST(LandmarkerCalls, CreationFailsCleanlyWithoutAModel) {
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
                             [](const std::string& c) { return c.find("read_bundle_member") != std::string::npos; }));
   }
+}
+
+TEST(LandmarkerCalls, LoadErrorsNameTheBundleOnce) {
+  // The bundle reader's and the model reader's messages start with the path, the
+  // latter joined to the member's name.
+  const auto dir = std::filesystem::temp_directory_path() / ("wobblix_create_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string short_model = (dir / "short_model.task").string();
+  const auto bytes = zip_fixture::archive({{.name = "pose_detector.tflite", .data = {1, 2, 3}}});
+  std::ofstream(short_model, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const std::pair<std::string, std::string> cases[] = {
+      {"no/such/bundle.task", "no/such/bundle.task: cannot open the model bundle: No such file or directory"},
+      {short_model, short_model + ":pose_detector.tflite: too short to be a model file (3 bytes)"},
+  };
+  for (const auto& [path, reason] : cases) {
+    PoseLandmarkerOptions options;
+    options.model_asset_path = path;
+    try {
+      PoseLandmarker::create_from_options(options);
+      ADD_FAILURE() << "created from " << path;
+    } catch (const LandmarkerError& e) {
+      EXPECT_EQ(std::string(e.what()), "PoseLandmarker::create_from_options: " + reason);
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(LandmarkerCalls, ThresholdsOutsideZeroToOneAreRefusedBeforeLoading) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "landmarker/kernels/simd_path.h"
 #include "landmarker/reference_kernels.h"
 #include "landmarker/stem_conv.h"
 
@@ -23,7 +24,10 @@ class StemConvTest : public testing::TestWithParam<StemCase> {};
 TEST_P(StemConvTest, MatchesTheReference) {
   const StemCase& c = GetParam();
   const Shape filter_shape{c.cout, c.k, c.k, c.cin}, in_shape{1, c.h, c.w, c.cin};
-  if (!StemConv::pays_here(filter_shape)) GTEST_SKIP() << "no vector path on this CPU";
+  ASSERT_TRUE(StemConv::fits(filter_shape));
+  // What the CPU can run, not pays_here(): that also turns the kernel down where AVX-512
+  // makes the fast runtime quicker, and the kernel must still be right there.
+  if (!cpu_supports(SimdPath::Avx2)) GTEST_SKIP() << "this CPU lacks avx2+fma";
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> value(-1.0f, 1.0f);
   std::vector<float> filter(element_count(filter_shape)), bias(static_cast<std::size_t>(c.cout)), in(element_count(in_shape));

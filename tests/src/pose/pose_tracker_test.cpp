@@ -215,7 +215,15 @@ TEST(PoseConstructionTest, MissingModelFails) {
   const auto dir = std::filesystem::temp_directory_path() / "wobblix_pose_no_model";
   std::filesystem::create_directories(dir / "assets");
   set_asset_base_dir(dir.string());
-  EXPECT_THROW(Pose(), std::exception);
+  const std::string bundle = get_asset_path("pose_landmarker_lite.task");
+  try {
+    Pose pose;
+    ADD_FAILURE() << "made a Pose without its model";
+  } catch (const std::exception& e) {
+    // The bundle's path once, from the reader that refused it.
+    EXPECT_EQ(std::string(e.what()), "PoseLandmarker::create_from_options: " + bundle +
+                                         ": cannot open the model bundle: No such file or directory");
+  }
   set_asset_base_dir("");
 }
 

@@ -13,15 +13,18 @@ class StemConv {
  public:
   enum class Path { Best, Portable };
 
-  // Whether a convolution of this filter [Cout, KH, KW, Cin] fits, and this CPU has the
-  // vector path that beats the fast runtime's (AVX2 without AVX-512, as for the 1x1s).
+  // Whether the vector path takes a convolution of this filter [Cout, KH, KW, Cin].
+  static bool fits(const Shape& filter_shape);
+  // Whether it fits and this CPU has the vector path that beats the fast runtime's (AVX2
+  // without AVX-512, as for the 1x1s).
   static bool pays_here(const Shape& filter_shape);
 
   // filter [Cout, KH, KW, Cin] row-major; bias [Cout] or empty; in_shape [1, H, W, Cin].
   StemConv(std::span<const float> filter, const Shape& filter_shape, std::span<const float> bias,
            const Shape& in_shape, const ConvParams& params, SpatialPad pad = {});
 
-  // in [1, H, W, Cin], out [1, OH, OW, Cout].
+  // in [1, H, W, Cin], out [1, OH, OW, Cout]. Best takes the vector path wherever the CPU
+  // has AVX2+FMA and the filter fits, whether or not it pays there.
   void run(const float* in, float* out, Path path = Path::Best) const;
 
   // Row by row, on the vector path only: prepare() takes the input and returns what

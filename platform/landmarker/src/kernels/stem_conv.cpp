@@ -60,9 +60,12 @@ __attribute__((target("avx2,fma"), always_inline)) inline void block(const float
 
 }  // namespace
 
+bool StemConv::fits(const Shape& f) {
+  return f.size() == 4 && f[3] <= kMaxInputChannels && f[0] % 8 == 0 && f[0] <= kMaxOutputChannels;
+}
+
 bool StemConv::pays_here(const Shape& f) {
-  return f.size() == 4 && f[3] <= kMaxInputChannels && f[0] % 8 == 0 && f[0] <= kMaxOutputChannels &&
-         cpu_supports(SimdPath::Avx2) && !cpu_supports(SimdPath::Avx512);
+  return fits(f) && cpu_supports(SimdPath::Avx2) && !cpu_supports(SimdPath::Avx512);
 }
 
 StemConv::StemConv(std::span<const float> filter, const Shape& filter_shape, std::span<const float> bias,
@@ -100,7 +103,7 @@ const float* StemConv::prepare(const float* in) const {
 
 void StemConv::run(const float* in, float* out, Path path) const {
   in = prepare(in);
-  if (path == Path::Best && pays_here(filter_shape_)) {
+  if (path == Path::Best && fits(filter_shape_) && cpu_supports(SimdPath::Avx2)) {
     for (int y = 0; y < out_shape_[1]; ++y)
       run_avx2(in, y, out + static_cast<std::size_t>(y) * static_cast<std::size_t>(out_shape_[2] * out_shape_[3]), 0);
     return;
