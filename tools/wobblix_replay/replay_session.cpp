@@ -113,7 +113,17 @@ void ReplaySession::after_pass() {
   const std::timespec now = thread_cpu_now();
   PassRecord r = record();
   r.cpu_ms = ms_between(cpu_mark_, now);
-  if (log_) log_->write(r);
+  if (log_) {
+    try {
+      log_->write(r);
+    } catch (const std::runtime_error& e) {
+      // Every later line would be lost as well, and a long run is worth
+      // nothing without its log: end it now.
+      complain(e.what());
+      log_.reset();
+      game_->running = false;
+    }
+  }
 
   const auto shot = options_.screenshots.find(pass_);
   if (shot != options_.screenshots.end()) save_screenshot(shot->second);
@@ -140,4 +150,20 @@ void ReplaySession::save_screenshot(const std::string& path) {
     std::cerr << "wobblix_replay: cv::imwrite cannot write screenshot '" << path << "'" << std::endl;
     ok_ = false;
   }
+}
+
+void ReplaySession::finish() {
+  if (log_) {
+    try {
+      log_->close();
+    } catch (const std::runtime_error& e) {
+      complain(e.what());
+    }
+    log_.reset();
+  }
+}
+
+void ReplaySession::complain(const std::string& message) {
+  std::cerr << "wobblix_replay: " << message << std::endl;
+  ok_ = false;
 }
