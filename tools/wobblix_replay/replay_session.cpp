@@ -1,5 +1,6 @@
 #include "replay_session.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "effects/teleport_effect.h"
 #include "hittable_sprite.h"
 #include "media/time.h"
+#include "output_file.h"
 #include "random.h"
 #include "utils.h"
 
@@ -140,15 +142,24 @@ void ReplaySession::save_screenshot(const std::string& path) {
                      static_cast<std::size_t>(screen.pitch_pixels()) * 4);
   cv::Mat bgr;
   cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
-  bool written = false;
+  // Encoded here and written through OutputFile: cv::imwrite neither checks its
+  // close nor says why a write failed.
+  std::vector<uchar> bytes;
   try {
-    written = cv::imwrite(path, bgr);
+    if (!cv::imencode(std::filesystem::path(path).extension().string(), bgr, bytes)) {
+      complain("screenshot '" + path + "': cv::imencode failed");
+      return;
+    }
   } catch (const cv::Exception& e) {
-    std::cerr << "wobblix_replay: " << e.what() << std::endl;
+    complain("screenshot '" + path + "': cv::imencode: " + e.err);
+    return;
   }
-  if (!written) {
-    std::cerr << "wobblix_replay: cv::imwrite cannot write screenshot '" << path << "'" << std::endl;
-    ok_ = false;
+  try {
+    OutputFile file("screenshot", path);
+    file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    file.close();
+  } catch (const std::runtime_error& e) {
+    complain(e.what());
   }
 }
 
