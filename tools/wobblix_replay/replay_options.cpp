@@ -7,7 +7,8 @@ const char* const REPLAY_USAGE =
     "usage: wobblix_replay INPUT [--frames N] [--fixed-step MS] [--seed S]\n"
     "                      [--screenshot K:FILE.png]... [--log FILE.jsonl] [--loop]\n"
     "                      [--assets-from DIR] [--desktop WxH]\n"
-    "INPUT is a video file or a folder of pictures (taken in name order).\n";
+    "INPUT is a video file or a folder of pictures (taken in name order).\n"
+    "A pass may have several screenshots.\n";
 
 namespace {
 
@@ -55,7 +56,7 @@ ReplayOptions parse_replay_options(int argc, const char* const* argv) {
       }
       const long long pass = number<long long>(a, v.substr(0, colon));
       if (pass < 1) throw UsageError("--screenshot: passes count from 1");
-      o.screenshots[pass] = v.substr(colon + 1);
+      o.screenshots[pass].push_back(v.substr(colon + 1));
     } else if (a == "--log") {
       o.log_path = value();
     } else if (a == "--loop") {

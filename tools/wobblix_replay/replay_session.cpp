@@ -127,8 +127,10 @@ void ReplaySession::after_pass() {
     }
   }
 
-  const auto shot = options_.screenshots.find(pass_);
-  if (shot != options_.screenshots.end()) save_screenshot(shot->second);
+  const auto shots = options_.screenshots.find(pass_);
+  if (shots != options_.screenshots.end()) {
+    for (const auto& path : shots->second) save_screenshot(path);
+  }
 
   if (options_.frames && pass_ >= *options_.frames) game_->running = false;
   if (options_.fixed_step_ms) media::time::advance_manual_ticks(*options_.fixed_step_ms);
