@@ -8,7 +8,10 @@ const char* const REPLAY_USAGE =
     "                      [--screenshot K:FILE.png]... [--log FILE.jsonl] [--loop]\n"
     "                      [--assets-from DIR] [--desktop WxH]\n"
     "INPUT is a video file or a folder of pictures (taken in name order).\n"
-    "A pass may have several screenshots.\n";
+    "A pass may have several screenshots; with --frames N, K is at most N.\n"
+    "Exit status: 0 when the run ended normally with every screenshot and log line\n"
+    "written, 1 when not, 2 for a bad command line or input or a log file it\n"
+    "cannot open.\n";
 
 namespace {
 
@@ -76,5 +79,10 @@ ReplayOptions parse_replay_options(int argc, const char* const* argv) {
     }
   }
   if (o.input.empty()) throw UsageError("no input given");
+  if (o.frames && !o.screenshots.empty() && o.screenshots.rbegin()->first > *o.frames) {
+    // The run would end before that pass and the picture would never come.
+    throw UsageError("--screenshot: pass " + std::to_string(o.screenshots.rbegin()->first) +
+                     " comes after the last pass (--frames " + std::to_string(*o.frames) + ")");
+  }
   return o;
 }

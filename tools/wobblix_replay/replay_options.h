@@ -26,8 +26,8 @@ struct ReplayOptions {
   std::optional<std::pair<int, int>> desktop;  // the first display's size, instead of asking
 };
 
-// Throws UsageError for unknown options, missing values and malformed numbers;
-// one with an empty text for -h/--help.
+// Throws UsageError for unknown options, missing values, malformed numbers and
+// screenshots after the last pass; one with an empty text for -h/--help.
 ReplayOptions parse_replay_options(int argc, const char* const* argv);
 
 extern const char* const REPLAY_USAGE;

@@ -174,6 +174,13 @@ void ReplaySession::finish() {
     }
     log_.reset();
   }
+  for (const auto& [pass, paths] : options_.screenshots) {
+    if (pass <= pass_) continue;
+    for (const auto& path : paths) {
+      complain("screenshot '" + path + "' for pass " + std::to_string(pass) +
+               " not taken: the run ended after pass " + std::to_string(pass_));
+    }
+  }
 }
 
 void ReplaySession::complain(const std::string& message) {

@@ -23,7 +23,8 @@ class ReplaySession {
   GameParts game_parts();
   // The Game those parts went into; passes are counted from here.
   void attach(Game& game);
-  // Closes the log. Call once, after the run, however it ended.
+  // Closes the log and reports screenshots whose pass never came. Call once,
+  // after the run, however it ended.
   void finish();
   // False when a log line, the log's close or a screenshot did not land.
   bool ok() const { return ok_; }
