@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     session->attach(*game);
     return game;
   });
+  session->finish();
   if (status == 0 && !session->ok()) return 1;
   return status;
 }

@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <string>
+
+#include "output_file.h"
 
 // One line of the replay log.
 struct PassRecord {
@@ -24,8 +25,10 @@ class PassLog {
  public:
   // Throws std::runtime_error when the file cannot be opened.
   explicit PassLog(const std::string& path);
+  // Both throw std::runtime_error when the line or the close does not land.
   void write(const PassRecord& record);
+  void close();
 
  private:
-  std::ofstream out_;
+  OutputFile out_;
 };

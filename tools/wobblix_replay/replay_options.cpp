@@ -7,7 +7,11 @@ const char* const REPLAY_USAGE =
     "usage: wobblix_replay INPUT [--frames N] [--fixed-step MS] [--seed S]\n"
     "                      [--screenshot K:FILE.png]... [--log FILE.jsonl] [--loop]\n"
     "                      [--assets-from DIR] [--desktop WxH]\n"
-    "INPUT is a video file or a folder of pictures (taken in name order).\n";
+    "INPUT is a video file or a folder of pictures (taken in name order).\n"
+    "A pass may have several screenshots; with --frames N, K is at most N.\n"
+    "Exit status: 0 when the run ended normally with every screenshot and log line\n"
+    "written, 1 when not, 2 for a bad command line or input or a log file it\n"
+    "cannot open.\n";
 
 namespace {
 
@@ -55,7 +59,7 @@ ReplayOptions parse_replay_options(int argc, const char* const* argv) {
       }
       const long long pass = number<long long>(a, v.substr(0, colon));
       if (pass < 1) throw UsageError("--screenshot: passes count from 1");
-      o.screenshots[pass] = v.substr(colon + 1);
+      o.screenshots[pass].push_back(v.substr(colon + 1));
     } else if (a == "--log") {
       o.log_path = value();
     } else if (a == "--loop") {
@@ -75,5 +79,10 @@ ReplayOptions parse_replay_options(int argc, const char* const* argv) {
     }
   }
   if (o.input.empty()) throw UsageError("no input given");
+  if (o.frames && !o.screenshots.empty() && o.screenshots.rbegin()->first > *o.frames) {
+    // The run would end before that pass and the picture would never come.
+    throw UsageError("--screenshot: pass " + std::to_string(o.screenshots.rbegin()->first) +
+                     " comes after the last pass (--frames " + std::to_string(*o.frames) + ")");
+  }
   return o;
 }

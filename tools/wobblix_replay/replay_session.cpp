@@ -1,5 +1,6 @@
 #include "replay_session.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "effects/teleport_effect.h"
 #include "hittable_sprite.h"
 #include "media/time.h"
+#include "output_file.h"
 #include "random.h"
 #include "utils.h"
 
@@ -113,10 +115,22 @@ void ReplaySession::after_pass() {
   const std::timespec now = thread_cpu_now();
   PassRecord r = record();
   r.cpu_ms = ms_between(cpu_mark_, now);
-  if (log_) log_->write(r);
+  if (log_) {
+    try {
+      log_->write(r);
+    } catch (const std::runtime_error& e) {
+      // Every later line would be lost as well, and a long run is worth
+      // nothing without its log: end it now.
+      complain(e.what());
+      log_.reset();
+      game_->running = false;
+    }
+  }
 
-  const auto shot = options_.screenshots.find(pass_);
-  if (shot != options_.screenshots.end()) save_screenshot(shot->second);
+  const auto shots = options_.screenshots.find(pass_);
+  if (shots != options_.screenshots.end()) {
+    for (const auto& path : shots->second) save_screenshot(path);
+  }
 
   if (options_.frames && pass_ >= *options_.frames) game_->running = false;
   if (options_.fixed_step_ms) media::time::advance_manual_ticks(*options_.fixed_step_ms);
@@ -130,14 +144,46 @@ void ReplaySession::save_screenshot(const std::string& path) {
                      static_cast<std::size_t>(screen.pitch_pixels()) * 4);
   cv::Mat bgr;
   cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
-  bool written = false;
+  // Encoded here and written through OutputFile: cv::imwrite neither checks its
+  // close nor says why a write failed.
+  std::vector<uchar> bytes;
   try {
-    written = cv::imwrite(path, bgr);
+    if (!cv::imencode(std::filesystem::path(path).extension().string(), bgr, bytes)) {
+      complain("screenshot '" + path + "': cv::imencode failed");
+      return;
+    }
   } catch (const cv::Exception& e) {
-    std::cerr << "wobblix_replay: " << e.what() << std::endl;
+    complain("screenshot '" + path + "': cv::imencode: " + e.err);
+    return;
   }
-  if (!written) {
-    std::cerr << "wobblix_replay: cv::imwrite cannot write screenshot '" << path << "'" << std::endl;
-    ok_ = false;
+  try {
+    OutputFile file("screenshot", path);
+    file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    file.close();
+  } catch (const std::runtime_error& e) {
+    complain(e.what());
   }
+}
+
+void ReplaySession::finish() {
+  if (log_) {
+    try {
+      log_->close();
+    } catch (const std::runtime_error& e) {
+      complain(e.what());
+    }
+    log_.reset();
+  }
+  for (const auto& [pass, paths] : options_.screenshots) {
+    if (pass <= pass_) continue;
+    for (const auto& path : paths) {
+      complain("screenshot '" + path + "' for pass " + std::to_string(pass) +
+               " not taken: the run ended after pass " + std::to_string(pass_));
+    }
+  }
+}
+
+void ReplaySession::complain(const std::string& message) {
+  std::cerr << "wobblix_replay: " << message << std::endl;
+  ok_ = false;
 }

@@ -12,7 +12,7 @@ class DwarfAttackGame;
 
 // Runs one Game on a replayed input: supplies its camera device, drives the
 // clock, and after every pass logs it, takes the asked-for screenshots and ends
-// the loop once enough passes have run.
+// the loop once enough passes have run. Its own complaints go to standard error.
 class ReplaySession {
  public:
   // Opens the input and the log; throws std::runtime_error when either fails.
@@ -23,13 +23,17 @@ class ReplaySession {
   GameParts game_parts();
   // The Game those parts went into; passes are counted from here.
   void attach(Game& game);
-  // False when a screenshot could not be written.
+  // Closes the log and reports screenshots whose pass never came. Call once,
+  // after the run, however it ended.
+  void finish();
+  // False when a log line, the log's close or a screenshot did not land.
   bool ok() const { return ok_; }
 
  private:
   void after_pass();
   PassRecord record() const;
   void save_screenshot(const std::string& path);
+  void complain(const std::string& message);
 
   ReplayOptions options_;
   std::shared_ptr<FeedStatus> feed_ = std::make_shared<FeedStatus>();

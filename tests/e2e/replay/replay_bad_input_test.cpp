@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 
 using namespace replay_test;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace fs = std::filesystem;
 
@@ -20,6 +23,14 @@ namespace {
 const std::string kCyclist = (test_data_dir() / "pose/videos/meca_g1_cyclist.avi").string();
 
 std::string shell_arg(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Three plain grey pictures: an input used up within the first passes.
+fs::path write_short_clip(const fs::path& dir) {
+  fs::create_directories(dir);
+  const cv::Mat grey(360, 640, CV_8UC3, cv::Scalar(128, 128, 128));
+  for (const char* name : {"a.png", "b.png", "c.png"}) cv::imwrite((dir / name).string(), grey);
+  return dir;
+}
 
 }  // namespace
 
@@ -109,4 +120,43 @@ TEST(ReplayBadInput, HarnessUsageErrors) {
     EXPECT_THAT(run.err, HasSubstr(message)) << args;
     EXPECT_TRUE(run.out.empty()) << args;
   }
+}
+
+// A log or screenshot that did not land fails the run, naming the file and the
+// system's reason, however far the run got; so does one whose pass never came.
+TEST(ReplayBadInput, LostResultsFailTheRun) {
+  TempDir work;
+  fs::create_symlink("/dev/full", work / "full.png");
+  const std::string run5 = shell_arg(kCyclist) + " --frames 5 --fixed-step 50 --desktop 1920x1080 ";
+  const std::string short_clip = shell_arg(write_short_clip(work / "clip")) + " --fixed-step 50 --desktop 1920x1080 ";
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;
+    const char* quit_after = nullptr;  // the output line after which the player quits
+  };
+  const Case cases[] = {
+      {run5 + "--log /dev/full", 1, "log file '/dev/full': fflush: No space left on device"},
+      {run5 + "--log " + shell_arg(work / "none/log.jsonl"), 2,
+       "log file '" + (work / "none/log.jsonl").string() + "': fopen: No such file or directory"},
+      {run5 + "--screenshot 3:" + shell_arg(work / "full.png"), 1,
+       "screenshot '" + (work / "full.png").string() + "': fwrite: No space left on device"},
+      {run5 + "--screenshot 3:" + shell_arg(work / "none/shot.png"), 1,
+       "screenshot '" + (work / "none/shot.png").string() + "': fopen: No such file or directory"},
+      {shell_arg(kCyclist) + " --screenshot 6:" + shell_arg(work / "late.png") + " --frames 5", 2,
+       "--screenshot: pass 6 comes after the last pass (--frames 5)"},
+      {short_clip + "--screenshot 1000:" + shell_arg(work / "late.png"), 1,
+       "screenshot '" + (work / "late.png").string() + "' for pass 1000 not taken: the run ended after pass ",
+       "Ignoring empty camera frame."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    // Refused command lines need no model; runs that get going do.
+    if (c.status != 2 && !have_model()) continue;
+    const RunResult run = c.quit_after ? run_replay_until(c.args, work, c.quit_after) : run_replay(c.args, work);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("wobblix_replay: " + c.message));
+    for (const auto& line : run.out) EXPECT_THAT(line, Not(HasSubstr("wobblix_replay")));
+  }
+  EXPECT_FALSE(fs::exists(work / "late.png"));
 }

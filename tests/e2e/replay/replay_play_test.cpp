@@ -155,3 +155,18 @@ TEST(ReplayPlay, InputEndingMidGameLeavesTheScreenAndEndsOnFrames) {
   ASSERT_EQ(last.size(), end.size());
   EXPECT_EQ(cv::norm(last, end, cv::NORM_INF), 0);
 }
+
+TEST(ReplayPlay, TwoScreenshotsOfOnePassAreBothTaken) {
+  if (!have_model()) GTEST_SKIP() << "no pose model bundle in the build (scripts/fetch_model.sh)";
+  TempDir work;
+  const std::string cyclist = (test_data_dir() / "pose/videos/meca_g1_cyclist.avi").string();
+  const RunResult run = run_replay("'" + cyclist + "' --frames 3 --fixed-step 50 --desktop 1920x1080 --screenshot 2:'" +
+                                       (work / "a.png").string() + "' --screenshot 2:'" + (work / "b.png").string() + "'",
+                                   work);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const cv::Mat a = cv::imread((work / "a.png").string());
+  const cv::Mat b = cv::imread((work / "b.png").string());
+  ASSERT_EQ(a.size(), cv::Size(1280, 720));
+  ASSERT_EQ(b.size(), a.size());
+  EXPECT_EQ(cv::norm(a, b, cv::NORM_INF), 0);
+}
