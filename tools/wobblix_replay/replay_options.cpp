@@ -4,11 +4,12 @@
 #include <vector>
 
 const char* const REPLAY_USAGE =
-    "usage: wobblix_replay INPUT [--frames N] [--fixed-step MS] [--seed S]\n"
+    "usage: wobblix_replay INPUT [--frames N] [--escape-after K] [--fixed-step MS] [--seed S]\n"
     "                      [--screenshot K:FILE.png]... [--log FILE.jsonl] [--loop]\n"
     "                      [--assets-from DIR] [--desktop WxH]\n"
     "INPUT is a video file or a folder of pictures (taken in name order).\n"
     "A pass may have several screenshots; with --frames N, K is at most N.\n"
+    "--escape-after K presses Escape after pass K, so the game ends itself in the next.\n"
     "Exit status: 0 when the run ended normally with every screenshot and log line\n"
     "written, 1 when not, 2 for a bad command line or input or a log file it\n"
     "cannot open.\n";
@@ -47,6 +48,9 @@ ReplayOptions parse_replay_options(int argc, const char* const* argv) {
     if (a == "--frames") {
       o.frames = number<long long>(a, value());
       if (*o.frames < 1) throw UsageError("--frames must be at least 1");
+    } else if (a == "--escape-after") {
+      o.escape_after = number<long long>(a, value());
+      if (*o.escape_after < 1) throw UsageError("--escape-after: passes count from 1");
     } else if (a == "--fixed-step") {
       o.fixed_step_ms = number<std::uint32_t>(a, value());
     } else if (a == "--seed") {

@@ -17,6 +17,7 @@ class UsageError : public std::runtime_error {
 struct ReplayOptions {
   std::string input;                     // a video file or a folder of pictures
   std::optional<long long> frames;       // end after this many passes
+  std::optional<long long> escape_after;  // press Escape after this pass
   std::optional<std::uint32_t> fixed_step_ms;  // each pass advances the clock by this
   std::optional<std::uint64_t> seed;     // seeds the shared random generator
   std::map<long long, std::vector<std::string>> screenshots;  // pass -> PNG paths

@@ -14,6 +14,7 @@
 #include "effects/rainbow_trail.h"
 #include "effects/teleport_effect.h"
 #include "hittable_sprite.h"
+#include "media/event.h"
 #include "media/time.h"
 #include "output_file.h"
 #include "random.h"
@@ -132,6 +133,12 @@ void ReplaySession::after_pass() {
     for (const auto& path : shots->second) save_screenshot(path);
   }
 
+  if (options_.escape_after && pass_ == *options_.escape_after) {
+    media::event::Event escape;
+    escape.type = media::event::KEYDOWN;
+    escape.key = media::event::K_ESCAPE;
+    media::event::post(std::move(escape));
+  }
   if (options_.frames && pass_ >= *options_.frames) game_->running = false;
   if (options_.fixed_step_ms) media::time::advance_manual_ticks(*options_.fixed_step_ms);
   cpu_mark_ = thread_cpu_now();  // logging and screenshots are not the game's time

@@ -16,13 +16,13 @@ TEST(ReplayConsole, StartWelcomeAndPlayPrintOnlyTheGamesLines) {
   TempDir work;
   const auto clip = write_walking_man(work / "clip");
   // 200 ms a pass: play starts near pass 61 and runs some 6 s, spawning and
-  // scoring; --frames then ends the loop as Escape does.
-  const RunResult run = run_replay("'" + clip.string() + "' --loop --frames 90 --fixed-step 200 --seed 1" +
+  // scoring; then Escape, which the game reads in pass 91 and ends with.
+  const RunResult run = run_replay("'" + clip.string() + "' --loop --escape-after 90 --fixed-step 200 --seed 1" +
                                        " --desktop 1920x1080 --log '" + (work / "log.jsonl").string() + "'",
                                    work);
   ASSERT_EQ(run.status, 0) << run.err;
   const auto log = read_log(work / "log.jsonl");
-  ASSERT_EQ(log.size(), 90u);
+  ASSERT_EQ(log.size(), 91u);
   ASSERT_EQ(log.back().state, "PLAYING");
   ASSERT_TRUE(std::any_of(log.begin(), log.end(), [](const PassLine& p) { return p.sprites > 0; }));
 
