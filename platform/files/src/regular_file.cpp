@@ -7,6 +7,7 @@
 #if defined(_WIN32)
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
