@@ -90,17 +90,21 @@ TEST(ReplayBadInput, BrokenModelBundleEndsStartUpWithATrace) {
   }
 }
 
-TEST(ReplayBadInput, MissingFontNamesTheFile) {
+// The font is checked with the pictures and sounds, before the model loads, so
+// one start-up names both missing files.
+TEST(ReplayBadInput, MissingFontIsNamedWithTheOtherBadFiles) {
   if (!have_model()) GTEST_SKIP() << "no pose model bundle in the build (scripts/fetch_model.sh)";
   TempDir work;
   const fs::path assets = copy_assets(work / "base");
   fs::remove(assets / "font.ttf");
+  fs::remove(assets / "bomb.png");
   const RunResult run = run_replay(shell_arg(kCyclist) + " --frames 5 --desktop 1920x1080 --assets-from " +
                                        shell_arg(work / "base"),
                                    work);
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err, HasSubstr((assets / "font.ttf").string()));
-  EXPECT_EQ(count_lines(run.out, "Starting welcome screen"), 0);
+  EXPECT_THAT(run.err, HasSubstr((assets / "bomb.png").string() + ": "));
+  EXPECT_THAT(run.err, HasSubstr((assets / "font.ttf").string() + ": "));
+  EXPECT_EQ(count_lines(run.out, "Initializing pose detector"), 0);
 }
 
 TEST(ReplayBadInput, HarnessUsageErrors) {
