@@ -94,10 +94,12 @@ TEST_F(SoundTest, MissingOrCorruptSoundIsALoadError) {
 
 // A sound's length is read from its MP3 frame headers before anything is
 // decoded: a sound of more than a minute, or one that is not an MP3, is refused.
+// Links are followed.
 TEST_F(SoundTest, OnlyAnMp3OfAtMostAMinuteIsDecoded) {
   using test_support::MPEG1_FRAMES;
   using test_support::MPEG2_LOW_RATE_FRAMES;
   const auto dir = std::filesystem::temp_directory_path() / ("wobblix_sounds_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto mp3 = [&](const std::string& name, double seconds, const test_support::Mp3FrameKind& kind,
                        bool id3_tag = false) {
@@ -108,12 +110,17 @@ TEST_F(SoundTest, OnlyAnMp3OfAtMostAMinuteIsDecoded) {
     std::ofstream(dir / name, std::ios::binary) << content;
     return dir / name;
   };
+  const auto link = [&](const std::string& name, const std::filesystem::path& target) {
+    std::filesystem::create_symlink(target, dir / name);
+    return dir / name;
+  };
   const struct {
     std::filesystem::path path;
     std::string reason;  // empty: taken
     double seconds = 0;
   } cases[] = {
       {mp3("short.mp3", 3.0, MPEG1_FRAMES), "", 3.0},
+      {link("link.mp3", dir / "short.mp3"), "", 3.0},
       {mp3("tagged_low_rate.mp3", 3.0, MPEG2_LOW_RATE_FRAMES, true), "", 3.0},
       {mp3("just_under.mp3", 59.9, MPEG1_FRAMES), "", 59.9},
       {mp3("just_over.mp3", 60.1, MPEG1_FRAMES), "the sound lasts 60.1 s, more than 60 s"},
