@@ -33,11 +33,8 @@ std::unique_ptr<PoseLandmarker> PoseLandmarker::create_from_options(const PoseLa
   try {
     return std::make_unique<PipelineLandmarker>(std::make_unique<BundlePoseStages>(options), options.running_mode);
   } catch (const LandmarkerError& e) {
-    // The bundle's and models' own errors start with the path already.
-    const std::string what = e.what();
-    const std::string& path = options.model_asset_path;
-    const bool names_path = !path.empty() && what.starts_with(path + ":");
-    throw LandmarkerError((names_path ? "PoseLandmarker::create_from_options" : call) + ": " + what, e);
+    // The stages' errors name the bundle already.
+    throw LandmarkerError(std::string("PoseLandmarker::create_from_options: ") + e.what(), e);
   }
 }
 

@@ -1,17 +1,13 @@
 #include "replay_run_fixture.h"
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -54,53 +50,20 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-// `exec env`, so that a shell running it becomes the harness itself.
-std::string replay_command(const std::string& args, const TempDir& work) {
-  return "exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-         (build_dir() / "wobblix_replay").string() + "' " + args + " >'" +
-         (work / "stdout.txt").string() + "' 2>'" + (work / "stderr.txt").string() + "'";
-}
-
-RunResult collect(int raw, const TempDir& work) {
-  RunResult r;
-  if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
-  r.out = split_lines(read_text(work / "stdout.txt"));
-  r.err = read_text(work / "stderr.txt");
-  return r;
-}
-
 }  // namespace
 
 RunResult run_replay(const std::string& args, const TempDir& work) {
-  return collect(std::system(replay_command(args, work).c_str()), work);
-}
-
-RunResult run_replay_until(const std::string& args, const TempDir& work, const std::string& line) {
-  const std::string command = replay_command(args, work);
-  fs::remove(work / "stdout.txt");  // an earlier run's, which may hold the line
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  int raw = -1;
-  for (;;) {
-    if (waitpid(pid, &raw, WNOHANG) == pid) return collect(raw, work);  // ended by itself
-    const auto out = split_lines(read_text(work / "stdout.txt"));
-    if (std::find(out.begin(), out.end(), line) != out.end()) {
-      kill(pid, SIGTERM);
-      break;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  waitpid(pid, &raw, 0);
-  return collect(raw, work);
+  const fs::path out = work / "stdout.txt";
+  const fs::path err = work / "stderr.txt";
+  const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
+                              (build_dir() / "wobblix_replay").string() + "' " + args + " >'" +
+                              out.string() + "' 2>'" + err.string() + "'";
+  const int raw = std::system(command.c_str());
+  RunResult r;
+  if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+  r.out = split_lines(read_text(out));
+  r.err = read_text(err);
+  return r;
 }
 
 std::vector<PassLine> read_log(const fs::path& path) {

@@ -51,10 +51,6 @@ bool have_model();
 // Runs wobblix_replay with `args` (already quoted where needed) under the dummy
 // drivers; its output goes to files in `work`.
 RunResult run_replay(const std::string& args, const TempDir& work);
-// The same, but once `line` shows on its output the harness is asked to quit
-// (SIGTERM, which the game takes as a closed window). A run still short of the
-// line after two minutes is killed instead.
-RunResult run_replay_until(const std::string& args, const TempDir& work, const std::string& line);
 std::vector<PassLine> read_log(const std::filesystem::path& path);
 
 // A copy of the build's assets folder at `base`/assets, for breaking one file.

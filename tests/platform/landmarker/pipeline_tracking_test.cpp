@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "landmarker/pipeline_landmarker.h"
+#include "tiny_model_fixture.h"
 #include "zip_fixture.h"
 
 using namespace landmarker;
@@ -187,16 +188,30 @@ TEST(LandmarkerCalls, CreationFailsCleanlyWithoutAModel) {
 
 TEST(LandmarkerCalls, LoadErrorsNameTheBundleOnce) {
   // The bundle reader's and the model reader's messages start with the path, the
-  // latter joined to the member's name.
+  // latter joined to the member's name, and so do the stages' checks of a model.
   const auto dir = std::filesystem::temp_directory_path() / ("wobblix_create_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  const std::string short_model = (dir / "short_model.task").string();
-  const auto bytes = zip_fixture::archive({{.name = "pose_detector.tflite", .data = {1, 2, 3}}});
-  std::ofstream(short_model, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const auto write_bundle = [&](const std::string& name, std::vector<std::uint8_t> detector) {
+    const std::string path = (dir / name).string();
+    const auto bytes = zip_fixture::archive({{.name = "pose_detector.tflite", .data = std::move(detector)}});
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  };
+  const std::string short_model = write_bundle("short_model.task", {1, 2, 3});
+  // A model with the detector's output names but not its input size.
+  tiny_model::Model small;
+  small.tensors = {tiny_model::tensor({1, 2, 2, 1}, 0, "in"), tiny_model::tensor({1, 2, 2, 1}, 0, "Identity"),
+                   tiny_model::tensor({1, 2, 2, 1}, 0, "Identity_1")};
+  small.ops = {{14, {0}, {1}, {}}, {14, {0}, {2}, {}}};  // logistic
+  small.inputs = {0};
+  small.outputs = {1, 2};
+  const std::string wrong_input = write_bundle("wrong_input.task", tiny_model::build(small));
   const std::pair<std::string, std::string> cases[] = {
       {"no/such/bundle.task", "no/such/bundle.task: cannot open the model bundle: No such file or directory"},
       {short_model, short_model + ":pose_detector.tflite: too short to be a model file (3 bytes)"},
+      {wrong_input,
+       wrong_input + ":pose_detector.tflite: PoseDetector: input has shape [1,2,2,1], expected [1,224,224,3]"},
   };
   for (const auto& [path, reason] : cases) {
     PoseLandmarkerOptions options;
