@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <set>
 
-#include "files/regular_file.h"
 #include "internal.h"
 
 namespace media::detail {
@@ -32,13 +31,9 @@ TTF_Font* checked(TTF_Font* font, const char* what) {
 Font::Font(const std::string& path, int size) {
   const std::string call = "TTF_OpenFont(" + path + ")";
   detail::require_init("TTF_OpenFont");
-  files::FileBytes file = files::read_regular_file(path, MAX_FILE_BYTES);
-  if (!file) throw MediaError(call + ": " + file.reason());
   // The font reads its glyphs from these bytes for as long as it is open.
-  data_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(file.bytes));
-  SDL_RWops* rw = SDL_RWFromConstMem(data_->data(), static_cast<int>(data_->size()));
-  if (!rw) detail::throw_sdl(call);
-  font_ = TTF_OpenFontRW(rw, 1, size);
+  data_ = std::make_shared<const std::vector<std::uint8_t>>(detail::read_file(call, path, MAX_FILE_BYTES));
+  font_ = TTF_OpenFontRW(detail::memory_stream(*data_, call), 1, size);
   if (!font_) detail::throw_sdl(call);
   open_fonts().insert(this);
 }

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "files/regular_file.h"
 #include "media/error.h"
 #include "media/surface.h"
 
@@ -14,6 +17,24 @@ inline constexpr std::uint32_t PIXEL_FORMAT = SDL_PIXELFORMAT_ARGB8888;
 
 // Throws MediaError "<call>: <SDL's error text>".
 [[noreturn]] void throw_sdl(const std::string& call);
+
+// The whole of a file the user may have swapped for anything, read under the
+// rule of files::read_regular_file; else throws Error "<call>: <reason>".
+template <class Error = MediaError>
+std::vector<std::uint8_t> read_file(const std::string& call, const std::string& path, std::uintmax_t max_bytes) {
+  files::FileBytes file = files::read_regular_file(path, max_bytes);
+  if (!file) throw Error(call + ": " + file.reason());
+  return std::move(file.bytes);
+}
+
+// An SDL stream over `bytes`, which must outlive it; else throws Error
+// "<call>: <SDL's error text>".
+template <class Error = MediaError>
+SDL_RWops* memory_stream(const std::vector<std::uint8_t>& bytes, const std::string& call) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) throw Error(call + ": " + SDL_GetError());
+  return rw;
+}
 
 // Throws MediaError unless init() has run.
 void require_init(const char* call);

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <vector>
 
-#include "files/regular_file.h"
 #include "internal.h"
 #include "mp3_scan.h"
 #include "media/life.h"
@@ -102,20 +101,17 @@ void Channel::stop() const {
 
 Sound::Sound(const std::string& path) {
   const std::string call = "Mix_LoadWAV(" + path + ")";
-  const files::FileBytes file = files::read_regular_file(path, MAX_FILE_BYTES);
-  if (!file) throw SoundLoadError(call + ": " + file.reason());
+  const std::vector<std::uint8_t> bytes = detail::read_file<SoundLoadError>(call, path, MAX_FILE_BYTES);
   // The mixer decodes a whole sound into memory, whatever its length, and takes
   // many formats by their content; only MP3 tells its length from its headers.
-  const detail::Mp3Scan scan = detail::scan_mp3(file.bytes.data(), file.bytes.size());
+  const detail::Mp3Scan scan = detail::scan_mp3(bytes.data(), bytes.size());
   if (scan.frames == 0) throw SoundLoadError(call + ": not an MP3 sound");
   if (scan.seconds > MAX_SECONDS) {
     char length[64];
     std::snprintf(length, sizeof length, "the sound lasts %.1f s, more than %.0f s", scan.seconds, MAX_SECONDS);
     throw SoundLoadError(call + ": " + length);
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()));
-  if (!rw) throw SoundLoadError(call + ": " + SDL_GetError());
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(detail::memory_stream<SoundLoadError>(bytes, call), 1);
   if (!chunk) throw SoundLoadError(call + ": " + Mix_GetError());
   chunk_.reset(chunk, free_chunk);
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "blend.h"
-#include "files/regular_file.h"
 #include "internal.h"
 
 namespace media {
@@ -124,9 +123,8 @@ Surface Surface::create(int width, int height) {
 
 Surface Surface::load(const std::string& path) {
   const std::string call = "IMG_Load(" + path + ")";
-  const files::FileBytes file = files::read_regular_file(path, MAX_LOAD_BYTES);
-  if (!file) throw MediaError(call + ": " + file.reason());
-  const auto size = png_size(file.bytes);
+  const std::vector<std::uint8_t> bytes = detail::read_file(call, path, MAX_LOAD_BYTES);
+  const auto size = png_size(bytes);
   if (!size) throw MediaError(call + ": not a PNG picture");
   const auto [width, height] = *size;
   const auto limit = static_cast<std::uint32_t>(MAX_LOAD_SIDE);
@@ -134,9 +132,7 @@ Surface Surface::load(const std::string& path) {
     throw MediaError(call + ": the picture is " + std::to_string(width) + "x" + std::to_string(height) +
                      " pixels, more than " + std::to_string(MAX_LOAD_SIDE) + " on a side");
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()));
-  if (!rw) detail::throw_sdl(call);
-  SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, "PNG");
+  SDL_Surface* loaded = IMG_LoadTyped_RW(detail::memory_stream(bytes, call), 1, "PNG");
   if (!loaded) detail::throw_sdl(call);
   const Surface raw = adopt(loaded);
   return adopt(convert_argb(loaded, "SDL_ConvertSurfaceFormat(" + path + ")"));
