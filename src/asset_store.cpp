@@ -18,6 +18,19 @@ std::string join_lines(const std::vector<std::string>& lines) {
 AssetError::AssetError(std::vector<std::string> failures)
     : TracedError(join_lines(failures)), failures_(std::move(failures)) {}
 
+void run_file_checks(std::initializer_list<std::function<void()>> checks) {
+  std::vector<std::string> failures;
+  for (const auto& check : checks) {
+    if (!check) continue;
+    try {
+      check();
+    } catch (const AssetError& e) {
+      failures.insert(failures.end(), e.failures().begin(), e.failures().end());
+    }
+  }
+  if (!failures.empty()) throw AssetError(std::move(failures));
+}
+
 AssetStore& AssetStore::shared() {
   static auto* const store = new AssetStore();
   return *store;

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +23,10 @@ class AssetError : public TracedError {
  private:
   std::vector<std::string> failures_;
 };
+
+// Runs every check (an empty one is skipped), also after one has failed, then
+// throws one AssetError naming the files of them all.
+void run_file_checks(std::initializer_list<std::function<void()>> checks);
 
 using SharedPicture = std::shared_ptr<const media::Surface>;
 

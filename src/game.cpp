@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -51,21 +50,6 @@ void run_cleanup_step(const char* failure, const std::function<void()>& step) {
     std::cout << failure << e.what() << std::endl;
     print_trace(std::cerr, e);
   }
-}
-
-// Runs each check, also after one has failed, and throws one AssetError naming
-// the files of them all.
-void run_start_up_checks(std::initializer_list<std::function<void()>> checks) {
-  std::vector<std::string> failures;
-  for (const auto& check : checks) {
-    if (!check) continue;
-    try {
-      check();
-    } catch (const AssetError& e) {
-      failures.insert(failures.end(), e.failures().begin(), e.failures().end());
-    }
-  }
-  if (!failures.empty()) throw AssetError(std::move(failures));
 }
 
 }  // namespace
@@ -121,7 +105,7 @@ Game::Game(GameParts parts) : parts_(std::move(parts)) {
   if (parts_.make_particle_images) parts_.make_particle_images();
   // Every file is read or checked here, so one start-up names every bad one
   // before the game starts, and no spawn waits on a decoder.
-  run_start_up_checks({parts_.load_assets, parts_.check_model});
+  run_file_checks({parts_.load_assets, parts_.check_model});
 
   std::cout << "Initializing pose detector" << std::endl;
   pose = parts_.make_pose();

@@ -1,7 +1,6 @@
 #include "game_wiring.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "asset_store.h"
@@ -34,7 +33,14 @@ const std::vector<std::string> SOUNDS = {
     "assets/unicorn_dwarf-whinny1.mp3",     "assets/unicorn_dwarf-whinny2.mp3",
 };
 
-const char* const FONT = "assets/font.ttf";
+void check_font() {
+  const std::string font = get_asset_path("assets/font.ttf");
+  try {
+    media::Font(font, 1);
+  } catch (const std::exception& e) {
+    throw AssetError({font + ": " + e.what()});
+  }
+}
 
 }  // namespace
 
@@ -56,21 +62,9 @@ void load_real_assets() {
   AssetStore& store = AssetStore::shared();
   std::vector<std::string> pictures = KIND_PICTURES;
   pictures.insert(pictures.end(), OTHER_PICTURES.begin(), OTHER_PICTURES.end());
-  std::vector<std::string> failures;
-  try {
-    store.load(pictures, SOUNDS);
-  } catch (const AssetError& e) {
-    failures = e.failures();
-  }
-  // The scenes open the font later, once the model has loaded; a bad one is
+  // The scenes open the font only after the model has loaded; a bad one is
   // named now with the rest.
-  const std::string font = get_asset_path(FONT);
-  try {
-    media::Font(font, 1);
-  } catch (const std::exception& e) {
-    failures.push_back(font + ": " + e.what());
-  }
-  if (!failures.empty()) throw AssetError(std::move(failures));
+  run_file_checks({[&] { store.load(pictures, SOUNDS); }, check_font});
   // The sizes each user asks for, made by the users' own rules.
   for (const auto& name : KIND_PICTURES) BaseEntity::sprite_picture(name);
   Bomb::bomb_picture();
