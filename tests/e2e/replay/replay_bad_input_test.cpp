@@ -137,7 +137,6 @@ TEST(ReplayBadInput, LostResultsFailTheRun) {
     std::string args;
     int status;
     std::string message;
-    const char* quit_after = nullptr;  // the output line after which the player quits
   };
   const Case cases[] = {
       {run5 + "--log /dev/full", 1, "log file '/dev/full': fflush: No space left on device"},
@@ -149,15 +148,15 @@ TEST(ReplayBadInput, LostResultsFailTheRun) {
        "screenshot '" + (work / "none/shot.png").string() + "': fopen: No such file or directory"},
       {shell_arg(kCyclist) + " --screenshot 6:" + shell_arg(work / "late.png") + " --frames 5", 2,
        "--screenshot: pass 6 comes after the last pass (--frames 5)"},
-      {short_clip + "--screenshot 1000:" + shell_arg(work / "late.png"), 1,
-       "screenshot '" + (work / "late.png").string() + "' for pass 1000 not taken: the run ended after pass ",
-       "Ignoring empty camera frame."},
+      // The input runs out, and the player quits long before pass 1000.
+      {short_clip + "--escape-after 10 --screenshot 1000:" + shell_arg(work / "late.png"), 1,
+       "screenshot '" + (work / "late.png").string() + "' for pass 1000 not taken: the run ended after pass 11"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     // Refused command lines need no model; runs that get going do.
     if (c.status != 2 && !have_model()) continue;
-    const RunResult run = c.quit_after ? run_replay_until(c.args, work, c.quit_after) : run_replay(c.args, work);
+    const RunResult run = run_replay(c.args, work);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_THAT(run.err, HasSubstr("wobblix_replay: " + c.message));
     for (const auto& line : run.out) EXPECT_THAT(line, Not(HasSubstr("wobblix_replay")));
