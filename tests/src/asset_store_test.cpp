@@ -12,6 +12,7 @@
 #include "dwarfs/dwarfs.h"
 #include "effects/rainbow_trail.h"
 #include "game_wiring.h"
+#include "media/error.h"
 #include "media/transform.h"
 #include "play_state_test.h"
 #include "sprite/group.h"
@@ -116,6 +117,33 @@ TEST_F(AssetStoreTest, DwarfsShareDecodedSoundsButNotTheirChannels) {
   EXPECT_EQ(channel->get_sound(), &a->bounce_sound);
   EXPECT_NE(channel->get_sound(), &b->bounce_sound);
   EXPECT_NEAR(a->bounce_sound.length_seconds(), b->bounce_sound.length_seconds(), 1e-9);
+}
+
+// A PNG header claiming more than 8192 pixels on a side is refused unread; at
+// the limit the file goes on to the decoder (which finds no data).
+TEST_F(AssetStoreTest, OversizedPictureIsRefusedFromItsHeader) {
+  const struct {
+    std::uint32_t w, h;
+    bool refused;
+  } cases[] = {{8193, 10, true}, {10, 8193, true}, {20000, 20000, true}, {8192, 8192, false}};
+  for (const auto& c : cases) {
+    const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h);
+    test_support::write_png_header(assets_.assets() / "dwarf2.png", c.w, c.h);
+    const auto decoded = store.files_decoded();
+    const std::string oversized = "IMG_Load(" + path_of("dwarf2.png") + "): the picture is " + label +
+                                  " pixels, more than 8192 on a side";
+    try {
+      store.picture("assets/dwarf2.png");
+      ADD_FAILURE() << label << " was taken";
+    } catch (const media::MediaError& e) {
+      if (c.refused) {
+        EXPECT_EQ(e.what(), oversized);
+      } else {
+        EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr("more than"))) << label;
+      }
+    }
+    EXPECT_EQ(store.files_decoded(), decoded) << label;
+  }
 }
 
 // Loading goes on past a bad file, names each bad one once, keeps the rest.

@@ -200,6 +200,10 @@ TEST_F(MediaTest, PictureIsRefusedUnlessItsPngHeaderIsWithinTheLimit) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
     return dir / name;
   };
+  const auto png_header = [&](const std::string& name, std::uint32_t width, std::uint32_t height) {
+    test_support::write_png_header(dir / name, width, height);
+    return dir / name;
+  };
   // The start of a baseline JPEG whose frame claims 20000 x 20000 pixels.
   const std::string jpeg("\xFF\xD8\xFF\xC0\x00\x11\x08\x4E\x20\x4E\x20\x03\x01\x22\x00", 15);
   const std::string gif("GIF89a\xFF\xFF\xFF\xFF\x00\x00\x00", 13);
@@ -213,12 +217,10 @@ TEST_F(MediaTest, PictureIsRefusedUnlessItsPngHeaderIsWithinTheLimit) {
       {write("gif.png", gif), "not a PNG picture"},
       {write("svg.png", svg), "not a PNG picture"},
       {write("signature_only.png", "\x89PNG\r\n\x1a\n"), "not a PNG picture"},
-      {(test_support::write_png_header(dir / "huge.png", 20000, 20000), dir / "huge.png"), oversized},
-      {(test_support::write_png_header(dir / "wide.png", 8193, 10), dir / "wide.png"),
-       "the picture is 8193x10 pixels, more than 8192 on a side"},
-      {(test_support::write_png_header(dir / "tall.png", 10, 8193), dir / "tall.png"),
-       "the picture is 10x8193 pixels, more than 8192 on a side"},
-      {(test_support::write_png_header(dir / "limit.png", 8192, 8192), dir / "limit.png"), ""},
+      {png_header("huge.png", 20000, 20000), oversized},
+      {png_header("wide.png", 8193, 10), "the picture is 8193x10 pixels, more than 8192 on a side"},
+      {png_header("tall.png", 10, 8193), "the picture is 10x8193 pixels, more than 8192 on a side"},
+      {png_header("limit.png", 8192, 8192), ""},
   };
   for (const auto& c : cases) {
     const std::string prefix = "IMG_Load(" + c.path.string() + "): ";
