@@ -1,6 +1,9 @@
 #include "replay_options.h"
 
+#include <opencv2/imgcodecs.hpp>
+
 #include <charconv>
+#include <filesystem>
 #include <vector>
 
 const char* const REPLAY_USAGE =
@@ -23,6 +26,18 @@ T number(const std::string& option, const std::string& text) {
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end) throw UsageError(option + ": not a number: '" + text + "'");
   return value;
+}
+
+// The screenshot's format comes from its name; a wrong one is said now, not
+// after the run up to its pass.
+void check_picture_name(const std::string& path) {
+  const std::string extension = std::filesystem::path(path).extension().string();
+  if (extension.empty() || extension == ".") {
+    throw UsageError("--screenshot: '" + path + "' names no picture format (such as .png)");
+  }
+  if (!cv::haveImageWriter(path)) {
+    throw UsageError("--screenshot: '" + path + "': cannot write " + extension + " pictures");
+  }
 }
 
 std::pair<int, int> size_of(const std::string& option, const std::string& text) {
@@ -63,6 +78,7 @@ ReplayOptions parse_replay_options(int argc, const char* const* argv) {
       }
       const long long pass = number<long long>(a, v.substr(0, colon));
       if (pass < 1) throw UsageError("--screenshot: passes count from 1");
+      check_picture_name(v.substr(colon + 1));
       o.screenshots[pass].push_back(v.substr(colon + 1));
     } else if (a == "--log") {
       o.log_path = value();

@@ -115,6 +115,9 @@ TEST(ReplayBadInput, HarnessUsageErrors) {
       {shell_arg(work.path()), "no pictures in folder"},
       {shell_arg(kCyclist) + " --frames 0", "--frames must be at least 1"},
       {shell_arg(kCyclist) + " --screenshot 3", "expected K:FILE.png"},
+      // Said before the run, not once the screenshot's pass comes.
+      {shell_arg(kCyclist) + " --frames 5 --screenshot 5:" + shell_arg(work / "x.xyz"), "cannot write .xyz pictures"},
+      {shell_arg(kCyclist) + " --frames 5 --screenshot 5:" + shell_arg(work / "shot"), "names no picture format"},
       {shell_arg(kCyclist) + " --fixed-step fast", "not a number"},
       {shell_arg(kCyclist) + " --colour", "unknown option --colour"},
   };
