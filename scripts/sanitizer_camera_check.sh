@@ -25,10 +25,12 @@ cmake --build "$BUILD" -j"$(nproc)" --target wobblix >/dev/null
 mkdir -p "$OUT"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:exitcode=23"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# The page counts down ten seconds; the limit only stops a hung run.
+# The page counts down ten seconds; the limit only stops a hung run. Without
+# -noreset the server resets as the game leaves and signals xvfb-run, which can
+# then exit with its own status in place of the game's.
 start=$(date +%s)
 status=0
-timeout 120 xvfb-run -a -s "-screen 0 1920x1080x24" "$BUILD/wobblix" \
+timeout 120 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$BUILD/wobblix" \
   >"$OUT/stdout.txt" 2>"$OUT/stderr.txt" || status=$?
 wall=$(( $(date +%s) - start ))
 echo "camera check: ran for ${wall} s, exit status $status"

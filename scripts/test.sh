@@ -12,4 +12,4 @@ if [[ "${1:-}" == "--sanitize" ]]; then
 fi
 "$ROOT/scripts/setup.sh" "$BUILD_DIR" "${EXTRA[@]}"
 cd "$BUILD_DIR"
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j"$(nproc)"
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j"$(nproc)"
