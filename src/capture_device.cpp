@@ -1,5 +1,6 @@
 #include "capture_device.h"
 
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/videoio.hpp>
 
 namespace {
@@ -7,6 +8,10 @@ namespace {
 class VideoCaptureDevice : public CaptureDevice {
  public:
   VideoCaptureDevice(int index, int backend) {
+    // Every index and back end tried on a machine without a camera would
+    // otherwise put the library's own warnings on the player's console; the
+    // camera says what it tries in its own lines.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
     if (backend == cv::CAP_ANY) {
       capture_.open(index);
     } else {

@@ -186,6 +186,23 @@ TEST(CameraFrame, HeldFrameIsNeverOverwritten) {
   EXPECT_EQ(next->rgb.at<cv::Vec3b>(0, 0), cv::Vec3b(4, 4, 4));
 }
 
+// The real device on an index no machine has: the video library's own
+// warnings stay off the console.
+TEST(CaptureDevice, MissingCameraFailsToOpenWithoutPrinting) {
+  for (int backend : {int(cv::CAP_V4L2), int(cv::CAP_ANY)}) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto device = open_video_capture(97, backend);
+    const bool opened = device->is_opened();
+    device->release();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(opened) << backend;
+    EXPECT_EQ(out, "") << backend;
+    EXPECT_EQ(err, "") << backend;
+  }
+}
+
 TEST(CameraFrame, FailedReadGivesNothingAndPrintsNothing) {
   auto camera = camera_reporting(640, 480, [](cv::Mat& frame, int n) {
     if (n == 1) frame = cv::Mat(480, 640, CV_8UC3);
