@@ -11,6 +11,7 @@
 
 #include "fma_peak.h"
 #include "landmarker/model.h"
+#include "landmarker/pose_landmarker.h"
 
 namespace {
 
@@ -49,6 +50,20 @@ void BM_LoadDetector(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(landmarker::Model::load(*bytes, "detector"));
 }
 
+// The start-up check (the bundle read, its zip directory walked) against reading
+// one member, which the load does twice.
+void BM_CheckModelBundle(benchmark::State& state) {
+  const std::string path = bundle_path();
+  if (!std::filesystem::exists(path)) return state.SkipWithError("no model bundle");
+  for (auto _ : state) landmarker::PoseLandmarker::check_model_bundle(path);
+}
+
+void BM_ReadDetectorMember(benchmark::State& state) {
+  const std::string path = bundle_path();
+  if (!std::filesystem::exists(path)) return state.SkipWithError("no model bundle");
+  for (auto _ : state) benchmark::DoNotOptimize(landmarker::read_bundle_member(path, "pose_detector.tflite"));
+}
+
 void run_invoke(benchmark::State& state, const char* name, const std::vector<std::string>& outputs) {
   const auto* bytes = member(name);
   if (!bytes) return state.SkipWithError("no model bundle");
@@ -70,5 +85,7 @@ void BM_InvokeDetector224(benchmark::State& state) { run_invoke(state, "pose_det
 
 BENCHMARK(BM_LoadLandmarkModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDetector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckModelBundle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDetectorMember)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvokeLandmarks256)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvokeDetector224)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,7 @@
 #include "dwarf_attack_game.h"
 #include "dwarfs/dwarfs.h"
 #include "effects/rainbow_trail.h"
-#include "landmarker/model.h"
+#include "landmarker/pose_landmarker.h"
 #include "media/font.h"
 #include "particle_generator.h"
 #include "pose.h"
@@ -76,7 +76,7 @@ void load_real_assets() {
 void check_real_model() {
   const std::string path = Pose::model_path();
   try {
-    landmarker::check_bundle_file(path);
+    landmarker::PoseLandmarker::check_model_bundle(path);
   } catch (const std::exception& e) {
     throw AssetError({e.what()});
   }

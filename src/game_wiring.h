@@ -12,6 +12,7 @@ void make_real_particle_images();
 // no spawn touches a file; opens the font once to check it. Throws AssetError
 // naming every file it cannot use.
 void load_real_assets();
-// Checks that the pose model bundle is there and can be read, without loading
-// it. Throws AssetError naming it.
+// Checks that the pose model bundle can be read and lists both models, from its
+// zip directory, without loading them. Throws AssetError naming it, in the
+// words the load would use.
 void check_real_model();

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "landmarker/bundle.h"
@@ -35,6 +36,17 @@ void check_accepted_member(const std::vector<std::uint8_t>& archive, const std::
   zip_error_fini(&error);
 }
 
+// The start-up check reads the directory alone, so it may pass a bundle the load
+// refuses; but a bundle it refuses, the load refuses in the same words.
+std::string check_message(const std::vector<std::uint8_t>& archive) {
+  try {
+    landmarker::detail::check_zip_members(archive, "fuzz.task", {kMember});
+  } catch (const landmarker::LandmarkerError& e) {
+    return e.what();
+  }
+  return {};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,7 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> rest(data + 1, data + size);
   try {
     if (mode == 0) {
-      std::vector<std::uint8_t> member = landmarker::detail::read_zip_member(rest, "fuzz.task", kMember);
+      const std::string checked = check_message(rest);
+      std::vector<std::uint8_t> member;
+      try {
+        member = landmarker::detail::read_zip_member(rest, "fuzz.task", kMember);
+      } catch (const landmarker::LandmarkerError& e) {
+        if (!checked.empty() && checked != e.what()) std::abort();
+        throw;
+      }
+      if (!checked.empty()) std::abort();
       check_accepted_member(rest, member);
       rest = std::move(member);
     }

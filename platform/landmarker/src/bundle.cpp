@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "crc32.h"
 #include "files/regular_file.h"
@@ -32,14 +33,15 @@ std::string hex32(std::uint32_t v) {
   return text;
 }
 
-}  // namespace
+constexpr const char* kEmptyBundle = "the model bundle is empty (0 bytes)";
 
-namespace detail {
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-std::vector<std::uint8_t> read_zip_member(std::span<const std::uint8_t> archive, const std::string& label,
-                                          const std::string& member) {
+// Opens the archive held in `archive`, which must outlive it. libzip reads the
+// central directory only: no member is inflated.
+Archive open_archive(std::span<const std::uint8_t> archive, const std::string& label) {
   // libzip takes an empty buffer for an empty archive, which would blame the member.
-  if (archive.empty()) fail(label, "the model bundle is empty (0 bytes)");
+  if (archive.empty()) fail(label, kEmptyBundle);
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
@@ -48,7 +50,7 @@ std::vector<std::uint8_t> read_zip_member(std::span<const std::uint8_t> archive,
     zip_error_fini(&error);
     fail(label, "zip_source_buffer_create failed: " + msg);
   }
-  std::unique_ptr<zip_t, ArchiveCloser> zip(zip_open_from_source(source, ZIP_RDONLY, &error));
+  Archive zip(zip_open_from_source(source, ZIP_RDONLY, &error));
   if (!zip) {
     zip_source_free(source);
     std::string msg = zip_error_strerror(&error);
@@ -56,16 +58,41 @@ std::vector<std::uint8_t> read_zip_member(std::span<const std::uint8_t> archive,
     fail(label, "not a readable zip archive (" + msg + ")");
   }
   zip_error_fini(&error);
+  return zip;
+}
 
-  const std::string name = "member '" + member + "'";
+std::string member_name(const std::string& member) { return "member '" + member + "'"; }
+
+// What the directory records of `member`: there, with a size and a CRC-32 to
+// check it against, and not over the member limit.
+zip_stat_t stat_member(zip_t* zip, const std::string& label, const std::string& member) {
+  const std::string name = member_name(member);
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat(zip.get(), member.c_str(), 0, &st) != 0) fail(label, "no " + name);
+  if (zip_stat(zip, member.c_str(), 0, &st) != 0) fail(label, "no " + name);
   if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_CRC)) fail(label, name + " records no size or CRC-32");
-  if (st.size > kMaxMemberBytes) {
+  if (st.size > detail::kMaxMemberBytes) {
     fail(label, name + " is too large (" + std::to_string(st.size) + " bytes, at most " +
-                    std::to_string(kMaxMemberBytes) + ")");
+                    std::to_string(detail::kMaxMemberBytes) + ")");
   }
+  return st;
+}
+
+}  // namespace
+
+namespace detail {
+
+void check_zip_members(std::span<const std::uint8_t> archive, const std::string& label,
+                       const std::vector<std::string>& members) {
+  const Archive zip = open_archive(archive, label);
+  for (const std::string& member : members) stat_member(zip.get(), label, member);
+}
+
+std::vector<std::uint8_t> read_zip_member(std::span<const std::uint8_t> archive, const std::string& label,
+                                          const std::string& member) {
+  const Archive zip = open_archive(archive, label);
+  const zip_stat_t st = stat_member(zip.get(), label, member);
+  const std::string name = member_name(member);
   std::unique_ptr<zip_file_t, MemberCloser> file(zip_fopen_index(zip.get(), st.index, 0));
   if (!file) fail(label, "cannot open " + name + ": " + zip_strerror(zip.get()));
   std::vector<std::uint8_t> out(static_cast<std::size_t>(st.size));
@@ -100,6 +127,8 @@ namespace {
       fail(task_path, "is a directory, not a model bundle");
     case files::FileFault::not_regular:
       fail(task_path, "is not a regular file, so not a model bundle");
+    case files::FileFault::empty:
+      fail(task_path, kEmptyBundle);
     case files::FileFault::too_large:
       fail(task_path, "the model bundle is too large (" + std::to_string(check.size) + " bytes, at most " +
                           std::to_string(check.limit) + ")");
@@ -112,17 +141,21 @@ namespace {
   fail(task_path, "cannot open the model bundle: " + check.reason());
 }
 
+// The whole bundle: the directory sits at its end, and libzip reads it in memory.
+std::vector<std::uint8_t> read_bundle(const std::string& task_path) {
+  files::FileBytes file = files::read_regular_file(task_path, detail::kMaxBundleBytes);
+  if (!file) fail_file(task_path, file);
+  return std::move(file.bytes);
+}
+
 }  // namespace
 
-void check_bundle_file(const std::string& task_path) {
-  const files::FileCheck check = files::check_regular_file(task_path, detail::kMaxBundleBytes);
-  if (!check) fail_file(task_path, check);
+void check_bundle(const std::string& task_path, const std::vector<std::string>& members) {
+  detail::check_zip_members(read_bundle(task_path), task_path, members);
 }
 
 std::vector<std::uint8_t> read_bundle_member(const std::string& task_path, const std::string& member) {
-  const files::FileBytes file = files::read_regular_file(task_path, detail::kMaxBundleBytes);
-  if (!file) fail_file(task_path, file);
-  return detail::read_zip_member(file.bytes, task_path, member);
+  return detail::read_zip_member(read_bundle(task_path), task_path, member);
 }
 
 }  // namespace landmarker

@@ -26,6 +26,10 @@ Stage stage_of(const PoseLandmarkerOptions& options, const char* member, float m
 
 }  // namespace
 
+void BundlePoseStages::check_bundle(const std::string& task_path) {
+  landmarker::check_bundle(task_path, {kDetectorMember, kLandmarksMember});
+}
+
 BundlePoseStages::BundlePoseStages(const PoseLandmarkerOptions& options)
     : detector_(stage_of<PoseDetector>(options, kDetectorMember, options.min_pose_detection_confidence)),
       landmark_model_(stage_of<PoseLandmarkModel>(options, kLandmarksMember, options.min_pose_presence_confidence)) {}

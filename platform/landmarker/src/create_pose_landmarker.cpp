@@ -38,4 +38,8 @@ std::unique_ptr<PoseLandmarker> PoseLandmarker::create_from_options(const PoseLa
   }
 }
 
+void PoseLandmarker::check_model_bundle(const std::string& model_asset_path) {
+  BundlePoseStages::check_bundle(model_asset_path);
+}
+
 }  // namespace landmarker

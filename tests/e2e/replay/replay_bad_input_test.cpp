@@ -53,26 +53,25 @@ TEST(ReplayBadInput, BadPicturesStopStartUpBeforeTheWelcomeScreen) {
                                  "): the picture is 20000x20000 pixels, more than 8192 on a side"));
 }
 
-TEST(ReplayBadInput, BrokenModelBundleEndsStartUpWithATrace) {
+// A bundle whose zip directory does not list both models is named at start-up
+// with the other bad files, in the words the load would use, before it loads.
+TEST(ReplayBadInput, UnusableModelBundleIsNamedWithTheOtherBadFiles) {
   TempDir work;
   const fs::path assets = copy_assets(work / "base");
   const fs::path bundle = assets / "pose_landmarker_lite.task";
-  const bool have_bundle = fs::exists(bundle);
-  std::string whole;
-  if (have_bundle) {
-    std::ifstream in(bundle, std::ios::binary);
-    whole.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  const fs::path rock = assets / "rock.png";
+  std::ofstream(rock, std::ios::trunc);
   struct Case {
     const char* name;
     std::string bytes;
+    const char* fault;
   };
-  std::vector<Case> cases = {{"empty", ""}, {"not a zip", "this is no model\n"}};
-  if (have_bundle) {
-    cases.push_back({"truncated", whole.substr(0, whole.size() / 2)});
-    std::string corrupt = whole;  // the zip holds, a member inside it does not
-    for (std::size_t i = corrupt.size() / 5; i < corrupt.size() / 5 + 100000; ++i) corrupt[i] = '\xAB';
-    cases.push_back({"corrupt member", corrupt});
+  std::vector<Case> cases = {{"empty", "", "the model bundle is empty (0 bytes)"},
+                             {"not a zip", "this is no model\n", "not a readable zip archive"}};
+  if (fs::exists(bundle)) {
+    std::ifstream in(bundle, std::ios::binary);
+    const std::string whole(std::istreambuf_iterator<char>(in), {});
+    cases.push_back({"truncated", whole.substr(0, whole.size() / 2), "not a readable zip archive"});
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,14 +79,37 @@ TEST(ReplayBadInput, BrokenModelBundleEndsStartUpWithATrace) {
     const RunResult run = run_replay(shell_arg(kCyclist) + " --frames 5 --desktop 1920x1080 --assets-from " +
                                          shell_arg(work / "base"),
                                      work);
-    EXPECT_EQ(run.status, 1);  // not killed by a signal
-    ASSERT_FALSE(run.out.empty());
-    EXPECT_EQ(run.out.back(), "Initializing pose detector");
-    // The trace ends with the message, which names the bundle once.
-    const std::string last = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
-    EXPECT_THAT(last, HasSubstr("LandmarkerError: PoseLandmarker::create_from_options: " + bundle.string() + ": "));
-    EXPECT_EQ(last.find(bundle.string()), last.rfind(bundle.string())) << last;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(count_lines(run.out, "Initializing pose detector"), 0);
+    EXPECT_THAT(run.err, HasSubstr(bundle.string() + ": " + c.fault));
+    EXPECT_THAT(run.err, HasSubstr(rock.string() + ": IMG_Load(" + rock.string() + "): the file is empty"));
   }
+}
+
+// A model broken inside an intact zip is found only when it loads: the run
+// ends there with a trace.
+TEST(ReplayBadInput, CorruptModelEndsStartUpWithATrace) {
+  if (!have_model()) GTEST_SKIP() << "no pose model bundle in the build (scripts/fetch_model.sh)";
+  TempDir work;
+  const fs::path assets = copy_assets(work / "base");
+  const fs::path bundle = assets / "pose_landmarker_lite.task";
+  std::string corrupt;
+  {
+    std::ifstream in(bundle, std::ios::binary);
+    corrupt.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  for (std::size_t i = corrupt.size() / 5; i < corrupt.size() / 5 + 100000; ++i) corrupt[i] = '\xAB';
+  std::ofstream(bundle, std::ios::binary | std::ios::trunc) << corrupt;
+  const RunResult run = run_replay(shell_arg(kCyclist) + " --frames 5 --desktop 1920x1080 --assets-from " +
+                                       shell_arg(work / "base"),
+                                   work);
+  EXPECT_EQ(run.status, 1);  // not killed by a signal
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_EQ(run.out.back(), "Initializing pose detector");
+  // The trace ends with the message, which names the bundle once.
+  const std::string last = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+  EXPECT_THAT(last, HasSubstr("LandmarkerError: PoseLandmarker::create_from_options: " + bundle.string() + ": "));
+  EXPECT_EQ(last.find(bundle.string()), last.rfind(bundle.string())) << last;
 }
 
 // The font is checked with the pictures and sounds, before the model loads, so

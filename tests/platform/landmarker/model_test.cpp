@@ -14,6 +14,7 @@
 
 #include "landmarker/bundle.h"
 #include "landmarker/model.h"
+#include "landmarker/pose_landmarker.h"
 #include "tiny_model_fixture.h"
 #include "zip_fixture.h"
 
@@ -136,6 +137,7 @@ TEST(ReadBundleMember, RealBundleMembersAndMissingMember) {
   EXPECT_EQ(landmarker::read_bundle_member(kBundle, kDetector).size(), 2962288u);
   EXPECT_EQ(landmarker::read_bundle_member(kBundle, kLandmarks).size(), 2819824u);
   expect_error([&] { landmarker::read_bundle_member(kBundle, "pose_heavy.tflite"); }, {kBundle, "no member 'pose_heavy.tflite'"});
+  EXPECT_NO_THROW(landmarker::PoseLandmarker::check_model_bundle(kBundle));
 }
 
 TEST(ReadBundleMember, TruncatedArchiveFails) {
@@ -146,6 +148,59 @@ TEST(ReadBundleMember, TruncatedArchiveFails) {
   TempDir dir;
   const std::string cut = dir.write("cut.task", bytes);
   expect_error([&] { landmarker::read_bundle_member(cut, kDetector); }, {cut});
+}
+
+// The message of the LandmarkerError `f` throws; empty when it throws none.
+template <typename F>
+std::string error_of(F&& f) {
+  try {
+    f();
+  } catch (const LandmarkerError& e) {
+    return e.what();
+  }
+  return {};
+}
+
+// The start-up check reads the zip directory alone, and names a bundle the load
+// could not use in the load's own words.
+TEST(CheckBundle, DirectoryFaultsAreToldAsTheLoadTellsThem) {
+  const std::vector<std::uint8_t> model(4000, 7);
+  const std::vector<std::uint8_t> good =
+      zip_fixture::archive({{.name = kDetector, .data = model}, {.name = kLandmarks, .zeros = 100000}});
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* failing_member;  // the member whose load fails first; none when the check passes
+    std::string fault;
+  } cases[] = {
+      {"empty", {}, kDetector, "the model bundle is empty (0 bytes)"},
+      {"truncated: the directory is gone", {good.begin(), good.begin() + good.size() / 2}, kDetector,
+       "not a readable zip archive"},
+      {"not a zip", std::vector<std::uint8_t>(300, 'x'), kDetector, "not a readable zip archive"},
+      {"the landmark model missing", zip_fixture::archive({{.name = kDetector, .data = model}}), kLandmarks,
+       "no member 'pose_landmarks_detector.tflite'"},
+      {"a member recorded over the cap",
+       zip_fixture::archive({{.name = kDetector, .data = model}, {.name = kLandmarks, .data = model, .recorded_size = 1u << 30}}),
+       kLandmarks, "member 'pose_landmarks_detector.tflite' is too large"},
+      {"good", good, nullptr, ""},
+      // Only inflating a member finds this; the load still does.
+      {"a member's bytes corrupt", zip_fixture::archive({{.name = kDetector, .data = model, .crc_flip = 1},
+                                                         {.name = kLandmarks, .data = model}}),
+       nullptr, ""},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.write("case.task", c.bytes);
+    const std::string checked = error_of([&] { landmarker::check_bundle(path, {kDetector, kLandmarks}); });
+    if (!c.failing_member) {
+      EXPECT_EQ(checked, "");
+      continue;
+    }
+    EXPECT_EQ(checked.rfind(path + ": ", 0), 0u) << checked;
+    EXPECT_NE(checked.find(c.fault), std::string::npos) << checked;
+    EXPECT_EQ(checked, error_of([&] { landmarker::read_bundle_member(path, c.failing_member); }));
+  }
 }
 
 // ---- small hand-built models --------------------------------------------------------

@@ -27,6 +27,7 @@ class FileErrorTest : public MediaTest {
     media::mixer::init(44100, -16, 2, 512);
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "folder.png");
+    std::ofstream(dir_ / "empty.png");
     std::ofstream(dir_ / "locked.png") << "bytes nobody may read";
     fs::permissions(dir_ / "locked.png", fs::perms::none);
     // Opening either the usual way waits for a writer for ever, or reads for ever.
@@ -77,6 +78,7 @@ TEST_F(FileErrorTest, MessageNamesTheCallTheFileAndTheReason) {
         {"locked.png", "Permission denied"},
         {"fifo.png", "not a regular file"},
         {"zero.png", "not a regular file"},
+        {"empty.png", "the file is empty"},
         {huge.filename().string(), too_large},
     };
     for (const auto& f : files) {

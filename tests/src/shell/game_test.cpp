@@ -23,6 +23,7 @@ using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -382,6 +383,31 @@ TEST_F(GameTest, BadAssetsStopStartUpNamingEachFileWithoutCleanup) {
   EXPECT_LT(calls, start_up);
   EXPECT_LT(start_up, error);
   EXPECT_TRUE(media::is_initialized());  // no clean-up ran
+}
+
+// An empty file of each kind, the model bundle among them, is named as empty in
+// one start-up, before the model would load.
+TEST_F(GameTest, EmptyFilesAndAnEmptyModelBundleAreNamedInOneStartUp) {
+  const auto path_of = [&](const char* file) { return (assets.assets() / file).string(); };
+  const std::pair<const char*, std::string> named[] = {
+      {"rock.png", "IMG_Load(" + path_of("rock.png") + "): the file is empty"},
+      {"welcome.mp3", "Mix_LoadWAV(" + path_of("welcome.mp3") + "): the file is empty"},
+      {"font.ttf", "TTF_OpenFont(" + path_of("font.ttf") + "): the file is empty"},
+      {"pose_landmarker_lite.task", "the model bundle is empty (0 bytes)"},
+  };
+  for (const auto& [file, reason] : named) std::ofstream(path_of(file), std::ios::trunc);
+  GameParts p = parts({});
+  p.check_model = check_real_model;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = run_program([&] { return std::make_unique<Game>(std::move(p)); });
+  const auto out = lines_of(testing::internal::GetCapturedStdout());
+  const auto err = lines_of(testing::internal::GetCapturedStderr());
+  EXPECT_EQ(status, 1);
+  EXPECT_THAT(out, Not(Contains("Initializing pose detector")));
+  for (const auto& [file, reason] : named) {
+    EXPECT_THAT(err, Contains(HasSubstr(path_of(file) + ": " + reason))) << file;
+  }
 }
 
 // The optional squeaks are read at start-up too: one that does not load is

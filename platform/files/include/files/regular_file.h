@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace files {
@@ -11,6 +12,7 @@ enum class FileFault {
   cannot_open,   // the system refused to open it (missing, no permission, ...)
   directory,
   not_regular,   // a FIFO, a device, a socket: reading it could block or never end
+  empty,         // no byte to read: never a picture, a sound, a font or a bundle
   too_large,
   cannot_read,
 };
@@ -18,13 +20,14 @@ enum class FileFault {
 // What was found at a path. Links are followed.
 struct FileCheck {
   FileFault fault = FileFault::none;
-  int error = 0;            // the system's error number for cannot_open and cannot_read
+  std::error_code error;    // the system's own error for cannot_open and cannot_read
   std::uintmax_t size = 0;  // bytes, once known
   std::uintmax_t limit = 0;
 
   explicit operator bool() const { return fault == FileFault::none; }
   // The fault in plain words, the system's own where it gave one
-  // ("No such file or directory", "Is a directory", "not a regular file").
+  // ("No such file or directory", "Is a directory", "not a regular file",
+  // "the file is empty").
   std::string reason() const;
 };
 
@@ -32,12 +35,13 @@ struct FileBytes : FileCheck {
   std::vector<std::uint8_t> bytes;  // the whole file when there is no fault
 };
 
-// Whether `path` is a regular file of at most `max_bytes` that can be opened for
-// reading. Never waits on a FIFO or a device.
+// Whether `path` is a regular file of 1 to `max_bytes` bytes that can be opened
+// for reading. Never waits on a FIFO or a device.
 FileCheck check_regular_file(const std::string& path, std::uintmax_t max_bytes);
 
-// The whole content of `path` under the same rule. A file that grows past
-// `max_bytes` while it is read is too large.
+// The whole content of `path` under the same rule, read in bounded steps. A file
+// that grows past `max_bytes` while it is read is too large, one that shrinks to
+// nothing is empty.
 FileBytes read_regular_file(const std::string& path, std::uintmax_t max_bytes);
 
 }  // namespace files

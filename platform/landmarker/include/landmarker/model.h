@@ -30,9 +30,11 @@ namespace landmarker {
 // fault (with the system's reason when a file call fails).
 std::vector<std::uint8_t> read_bundle_member(const std::string& task_path, const std::string& member);
 
-// Whether the bundle is there and can be read: a regular file of at most 64 MiB
-// that opens, without reading it. Throws LandmarkerError as read_bundle_member does.
-void check_bundle_file(const std::string& task_path);
+// Whether the bundle can be read and lists each of `members` as read_bundle_member
+// wants it (recorded size and CRC-32, at most 64 MiB), reading only its zip
+// directory: no member is inflated, so a member's own bytes are not checked.
+// Throws LandmarkerError in read_bundle_member's words.
+void check_bundle(const std::string& task_path, const std::vector<std::string>& members);
 
 enum class Backend { Xnnpack, Reference };
 

@@ -37,6 +37,10 @@ struct PoseLandmarkerResult {
 class PoseLandmarker {
  public:
   static std::unique_ptr<PoseLandmarker> create_from_options(const PoseLandmarkerOptions& options);
+  // Whether the bundle create_from_options would load holds both models, told
+  // by its zip directory alone: no model is inflated or loaded.
+  // Throws LandmarkerError "<bundle>: <fault>", in the words the load would use.
+  static void check_model_bundle(const std::string& model_asset_path);
   virtual ~PoseLandmarker() = default;
 
   // IMAGE mode. `image` is 8-bit 3-channel RGB.

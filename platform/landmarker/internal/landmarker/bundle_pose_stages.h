@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "landmarker/pose_detector.h"
 #include "landmarker/pose_landmark_model.h"
@@ -16,6 +17,10 @@ class BundlePoseStages final : public PoseStages {
 
   // Loads both models; throws LandmarkerError naming the bundle when it cannot.
   explicit BundlePoseStages(const PoseLandmarkerOptions& options);
+
+  // Whether the bundle lists both models as loading them wants, without loading
+  // them; throws in the same words.
+  static void check_bundle(const std::string& task_path);
 
   std::optional<NormRect> detect(const cv::Mat& rgb) override { return detector_.detect(rgb); }
   std::optional<TrackedPose> landmarks(const cv::Mat& rgb, const NormRect& roi) override {
