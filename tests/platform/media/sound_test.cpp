@@ -201,6 +201,7 @@ TEST_F(MediaTest, NoMixerMeansNoChannel) {
 struct MixerSpec {
   const char* name;
   int rate, size, channels;
+  friend void PrintTo(const MixerSpec& spec, std::ostream* os) { *os << spec.name; }
 };
 
 // Sounds reach the mixer sample for sample as SDL_mixer's own loader gave
