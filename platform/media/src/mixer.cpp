@@ -33,7 +33,7 @@ void init(int frequency, int size, int channels, int buffer) {
     throw MediaError("Mix_OpenAudio: " + why);
   }
   open = true;
-  // The device's buffer is never changed from the one asked for.
+  // SDL_mixer lets the device change its rate and channels, never its buffer.
   buffer_frames = buffer;
 }
 
