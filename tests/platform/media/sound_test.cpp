@@ -198,16 +198,16 @@ TEST_F(MediaTest, NoMixerMeansNoChannel) {
 }
 
 
-struct MixerSpec {
+struct MixerOutput {
   const char* name;
   int rate, size, channels;
-  friend void PrintTo(const MixerSpec& spec, std::ostream* os) { *os << spec.name; }
+  friend void PrintTo(const MixerOutput& output, std::ostream* os) { *os << output.name; }
 };
 
 // Sounds reach the mixer sample for sample as SDL_mixer's own loader gave
 // them: the game's sounds (mono 44.1 kHz) at the game's mixer format and at
 // formats that resample and convert them, and sounds at other rates.
-class SoundSamplesTest : public MediaTest, public testing::WithParamInterface<MixerSpec> {
+class SoundSamplesTest : public MediaTest, public testing::WithParamInterface<MixerOutput> {
  protected:
   void SetUp() override {
     MediaTest::SetUp();
@@ -235,6 +235,6 @@ TEST_P(SoundSamplesTest, AreThoseOfTheMixersOwnLoader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MixerFormats, SoundSamplesTest,
-                         testing::Values(MixerSpec{"Game", 44100, -16, 2}, MixerSpec{"Float48kHz", 48000, 32, 2},
-                                         MixerSpec{"Unsigned8BitMono22kHz", 22050, 8, 1}),
-                         [](const testing::TestParamInfo<MixerSpec>& info) { return std::string(info.param.name); });
+                         testing::Values(MixerOutput{"Game", 44100, -16, 2}, MixerOutput{"Float48kHz", 48000, 32, 2},
+                                         MixerOutput{"Unsigned8BitMono22kHz", 22050, 8, 1}),
+                         [](const testing::TestParamInfo<MixerOutput>& info) { return std::string(info.param.name); });
