@@ -46,6 +46,8 @@ void sound_shutdown();
 void fonts_shutdown();
 // Closes the audio mixer (sound_shutdown() runs it).
 void close_mixer();
+// Sample frames in the open mixer's buffer.
+int mixer_buffer_frames();
 
 // Posts the events of every timer due at the current tick.
 void fire_timers();

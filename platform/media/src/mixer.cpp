@@ -7,6 +7,7 @@ namespace media::mixer {
 namespace {
 
 bool open = false;
+int buffer_frames = 0;
 
 }  // namespace
 
@@ -32,6 +33,8 @@ void init(int frequency, int size, int channels, int buffer) {
     throw MediaError("Mix_OpenAudio: " + why);
   }
   open = true;
+  // SDL_mixer lets the device change its rate and channels, never its buffer.
+  buffer_frames = buffer;
 }
 
 void set_num_channels(int count) {
@@ -46,6 +49,8 @@ bool is_open() { return open; }
 }  // namespace media::mixer
 
 namespace media::detail {
+
+int mixer_buffer_frames() { return mixer::buffer_frames; }
 
 // Closes the mixer after the sounds' channel table has been emptied.
 void close_mixer() {

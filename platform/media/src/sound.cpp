@@ -2,13 +2,12 @@
 
 #include <SDL_mixer.h>
 
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
 #include "internal.h"
-#include "mp3_scan.h"
 #include "media/life.h"
+#include "mp3_decode.h"
 
 namespace media {
 namespace {
@@ -78,7 +77,16 @@ void replace_owner(const Sound* from, const Sound* to) {
   }
 }
 
-void free_chunk(Mix_Chunk* chunk) { Mix_FreeChunk(chunk); }
+// A chunk over samples of our own: the mixer frees the chunk, never the samples.
+struct Samples {
+  std::vector<std::uint8_t> bytes;
+  Mix_Chunk* chunk = nullptr;
+
+  Samples() = default;
+  Samples(const Samples&) = delete;
+  Samples& operator=(const Samples&) = delete;
+  ~Samples() { Mix_FreeChunk(chunk); }
+};
 
 }  // namespace
 
@@ -102,18 +110,18 @@ void Channel::stop() const {
 Sound::Sound(const std::string& path) {
   const std::string call = "Mix_LoadWAV(" + path + ")";
   const std::vector<std::uint8_t> bytes = detail::read_file<SoundLoadError>(call, path, MAX_FILE_BYTES);
-  // The mixer decodes a whole sound into memory, whatever its length, and takes
-  // many formats by their content; only MP3 tells its length from its headers.
-  const detail::Mp3Scan scan = detail::scan_mp3(bytes.data(), bytes.size());
-  if (scan.frames == 0) throw SoundLoadError(call + ": not an MP3 sound");
-  if (scan.seconds > MAX_SECONDS) {
-    char length[64];
-    std::snprintf(length, sizeof length, "the sound lasts %.1f s, more than %.0f s", scan.seconds, MAX_SECONDS);
-    throw SoundLoadError(call + ": " + length);
+  detail::MixerFormat to;
+  if (!mixer::is_open() || Mix_QuerySpec(&to.rate, &to.format, &to.channels) == 0) {
+    throw SoundLoadError(call + ": the mixer is not open");
   }
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(detail::memory_stream<SoundLoadError>(bytes, call), 1);
-  if (!chunk) throw SoundLoadError(call + ": " + Mix_GetError());
-  chunk_.reset(chunk, free_chunk);
+  to.buffer_frames = detail::mixer_buffer_frames();
+  // We decode rather than the mixer: it would decode the whole file, however
+  // long, before anyone could count the samples.
+  auto samples = std::make_shared<Samples>();
+  samples->bytes = detail::decode_mp3(bytes, to, MAX_SECONDS, call);
+  samples->chunk = Mix_QuickLoad_RAW(samples->bytes.data(), static_cast<Uint32>(samples->bytes.size()));
+  if (!samples->chunk) throw SoundLoadError(call + ": Mix_QuickLoad_RAW: " + Mix_GetError());
+  chunk_ = std::shared_ptr<Mix_Chunk>(samples, samples->chunk);
 }
 
 Sound::~Sound() {

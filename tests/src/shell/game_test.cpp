@@ -360,7 +360,7 @@ TEST_F(GameTest, BadAssetsStopStartUpNamingEachFileWithoutCleanup) {
       {"bomb.png", "not a regular file"},
       {"font.ttf", "not a regular file"},
       {"bouncy_dwarf-bounce.mp3", "not a regular file"},
-      {"joker_dwarf-laught.mp3", "the sound lasts 3600.0 s, more than 60 s"},
+      {"joker_dwarf-laught.mp3", "the sound lasts more than 60 s"},
       {"pose_landmarker_lite.task", "cannot open the model bundle: No such file or directory"},
   };
   for (const auto& [file, reason] : named) {

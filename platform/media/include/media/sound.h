@@ -8,6 +8,10 @@
 
 struct Mix_Chunk;
 
+namespace media::detail {
+struct SoundAccess;
+}
+
 namespace media {
 
 // A sound file that the mixer cannot decode (missing, corrupt, wrong format).
@@ -38,8 +42,10 @@ class Channel {
 // is still heard to its end: the channel keeps the samples until then.
 class Sound {
  public:
-  // Longest sound and largest file the constructor takes; both are known before
-  // anything is decoded, so a swapped-in file cannot fill the memory.
+  // Longest sound and largest file the constructor takes. The file is read
+  // whole, then decoded a few frames at a time until the samples pass the
+  // length: whatever its headers say, a swapped-in file costs at most its
+  // bytes and that much sound.
   static constexpr double MAX_SECONDS = 60.0;
   static constexpr std::uintmax_t MAX_FILE_BYTES = std::uintmax_t{16} << 20;
 
@@ -64,6 +70,7 @@ class Sound {
 
  private:
   Sound() = default;
+  friend struct detail::SoundAccess;  // the layer's tests read the samples
 
   std::shared_ptr<Mix_Chunk> chunk_;
 };
