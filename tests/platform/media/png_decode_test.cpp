@@ -168,7 +168,9 @@ TEST_F(PngDecodeTest, EveryKindOfPictureGivesSdlImagesPixelsSilently) {
     const Outcome o = load(path);
     EXPECT_TRUE(o.taken) << name << ": " << o.message;
     EXPECT_EQ(o.printed, "") << name;
-    if (o.taken) EXPECT_TRUE(same_pixels(Surface::load(path.string()), media::sdl_image_load(path.string()))) << name;
+    if (o.taken) {
+      EXPECT_TRUE(same_pixels(Surface::load(path.string()), media::sdl_image_load(path.string()))) << name;
+    }
   }
 }
 
