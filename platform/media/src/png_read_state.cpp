@@ -37,6 +37,10 @@ PngReadState::PngReadState(const std::vector<std::uint8_t>& bytes, const std::st
     throw MediaError(call + ": png_create_info_struct failed");
   }
   png_set_read_fn(png_, input_.get(), on_read);
+#if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_IGNORE_ADLER32)
+  // The data check has inflated the stream and verified its checksum already.
+  png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
 }
 
 PngReadState::~PngReadState() {
