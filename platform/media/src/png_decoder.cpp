@@ -79,6 +79,10 @@ void choose_transforms(png_structp png, png_infop info, PngLayout* out) {
 // lives in these frames or in the ones libpng calls back through.
 bool read_layout(png_structp png, png_infop info, PngLayout* out) {
   if (setjmp(png_jmpbuf(png))) return false;
+  // Only IHDR, PLTE, tRNS, IDAT and IEND make the pixels. Skipping the rest
+  // also keeps libpng from inflating text and ICC chunks: a thousand zTXt
+  // chunks of 8 MB each would cost as much as an oversized stream.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   choose_transforms(png, info, out);
   png_read_update_info(png, info);
