@@ -318,6 +318,8 @@ TEST_F(PngDecodeTest, BrokenPictureIsRefusedWithAReasonAndNothingPrinted) {
   split.insert(split.begin() + 3, Chunk{"tEXt", std::string("Comment\0split", 13)});
   std::string corrupt_stream = stream;
   corrupt_stream[2] = '\xff';
+  std::string bad_checksum = stream;
+  bad_checksum.back() ^= 1;  // the stream's Adler-32
   std::string bad_crc = good;
   bad_crc[29] ^= 1;  // IHDR's CRC
   const struct {
@@ -338,6 +340,8 @@ TEST_F(PngDecodeTest, BrokenPictureIsRefusedWithAReasonAndNothingPrinted) {
       {"cut_in_data", good.substr(0, good.size() - 20), "the picture is cut short"},
       {"split_data", png_fixture::png_of(split), "the picture's data is split by other chunks"},
       {"corrupt_stream", png_fixture::png_of(png_fixture::with_stream(chunks, corrupt_stream)), ""},
+      {"bad_checksum", png_fixture::png_of(png_fixture::with_stream(chunks, bad_checksum)),
+       "the picture's data is corrupt (incorrect data check)"},
       {"bad_header_crc", bad_crc, ""},
       {"no_palette", png_fixture::png_of(without("PLTE")), ""},
   };
