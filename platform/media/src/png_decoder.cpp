@@ -100,8 +100,10 @@ bool read_rows(png_structp png, png_bytepp rows) {
 }
 
 // The picture SDL_image made for rows without alpha: 8-bit indexed for one
-// channel, bytes in R, G, B (, A) order for three or more, and masks SDL reads
-// as it may for two (gray with tRNS). Its colour key as SDL_image set it.
+// channel, bytes in R, G, B order for three. Gray with tRNS comes out as two
+// channels, gray and alpha, which SDL_image gave a 16-bit picture without
+// masks: SDL reads that as RGB565, so those pictures keep the wrong colours
+// they always had. The colour key as SDL_image set it.
 SDL_Surface* sdl_image_surface(const PngLayout& layout) {
   Uint32 r = 0, g = 0, b = 0, a = 0;
   if (layout.channels >= 3) {
