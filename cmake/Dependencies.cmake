@@ -1,5 +1,12 @@
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf SDL2_image SDL2_mixer)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf SDL2_mixer)
+# Pictures are decoded with libpng directly; SDL_image only loads them the old
+# way in the tests that compare the two.
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+if(WOBBLIX_BUILD_TESTS)
+  pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
+endif()
 
 # Debian's light OpenCV packages ship no CMake config: find the pieces by hand.
 find_path(OpenCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)

@@ -7,7 +7,7 @@ set -euo pipefail
 
 GAME_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libmpg123-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libmpg123-dev libpng-dev zlib1g-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
   libxnnpack-dev libpthreadpool-dev libflatbuffers-dev flatbuffers-compiler
   libzip-dev zipcmp zipmerge ziptool
@@ -15,6 +15,7 @@ GAME_PACKAGES=(
 )
 TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-image-dev
   xvfb xauth x11-utils
 )
 

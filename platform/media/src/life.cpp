@@ -1,6 +1,5 @@
 #include "media/life.h"
 
-#include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
@@ -59,12 +58,6 @@ void init() {
     SDL_Quit();
     detail::throw_sdl("TTF_Init");
   }
-  const int img_flags = IMG_INIT_PNG | IMG_INIT_JPG;
-  if ((IMG_Init(img_flags) & IMG_INIT_PNG) == 0) {
-    TTF_Quit();
-    SDL_Quit();
-    detail::throw_sdl("IMG_Init");
-  }
   initialized = true;
   detail::reset_ticks();
 }
@@ -76,7 +69,6 @@ void quit() {
   detail::clear_timers();
   detail::sound_shutdown();
   detail::fonts_shutdown();
-  IMG_Quit();
   TTF_Quit();
   SDL_Quit();
   initialized = false;

@@ -1,8 +1,5 @@
 #include "media/surface.h"
 
-#include <SDL_image.h>
-
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -11,6 +8,9 @@
 
 #include "blend.h"
 #include "internal.h"
+#include "png_data_check.h"
+#include "png_decoder.h"
+#include "png_header.h"
 
 namespace media {
 namespace {
@@ -18,22 +18,6 @@ namespace {
 // SDL keeps no "whole-picture alpha was set" state apart from the alpha mod, so
 // the surface's userdata marks it (the layer uses userdata for nothing else).
 void* const ALPHA_SET = reinterpret_cast<void*>(std::uintptr_t{1});
-
-// Width and height from a PNG's signature and leading IHDR chunk; none when the
-// bytes do not start that way.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(const std::vector<std::uint8_t>& bytes) {
-  static constexpr std::uint8_t SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  static constexpr std::uint8_t IHDR[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  if (bytes.size() < 24 || !std::equal(std::begin(SIGNATURE), std::end(SIGNATURE), bytes.begin()) ||
-      !std::equal(std::begin(IHDR), std::end(IHDR), bytes.begin() + 8)) {
-    return std::nullopt;
-  }
-  const auto big_endian = [&](std::size_t at) {
-    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
-           (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
-  };
-  return std::make_pair(big_endian(16), big_endian(20));
-}
 
 bool is_argb(const SDL_Surface* s) { return s->format->format == detail::PIXEL_FORMAT; }
 
@@ -124,18 +108,23 @@ Surface Surface::create(int width, int height) {
 Surface Surface::load(const std::string& path) {
   const std::string call = "IMG_Load(" + path + ")";
   const std::vector<std::uint8_t> bytes = detail::read_file(call, path, MAX_LOAD_BYTES);
-  const auto size = png_size(bytes);
-  if (!size) throw MediaError(call + ": not a PNG picture");
-  const auto [width, height] = *size;
+  const auto header = detail::PngHeader::read(bytes);
+  if (!header) throw MediaError(call + ": not a PNG picture");
   const auto limit = static_cast<std::uint32_t>(MAX_LOAD_SIDE);
-  if (width > limit || height > limit) {
-    throw MediaError(call + ": the picture is " + std::to_string(width) + "x" + std::to_string(height) +
-                     " pixels, more than " + std::to_string(MAX_LOAD_SIDE) + " on a side");
+  if (header->width > limit || header->height > limit) {
+    throw MediaError(call + ": the picture is " + std::to_string(header->width) + "x" +
+                     std::to_string(header->height) + " pixels, more than " + std::to_string(MAX_LOAD_SIDE) +
+                     " on a side");
   }
-  SDL_Surface* loaded = IMG_LoadTyped_RW(detail::memory_stream(bytes, call), 1, "PNG");
-  if (!loaded) detail::throw_sdl(call);
-  const Surface raw = adopt(loaded);
-  return adopt(convert_argb(loaded, "SDL_ConvertSurfaceFormat(" + path + ")"));
+  if (const std::string fault = header->fault(); !fault.empty()) {
+    throw MediaError(call + ": the picture's header is invalid (" + fault + ")");
+  }
+  // Checked before libpng sees it: libpng inflates every byte of the stream,
+  // however much there is past the last row.
+  if (const std::string fault = detail::png_data_fault(bytes, *header); !fault.empty()) {
+    throw MediaError(call + ": " + fault);
+  }
+  return detail::decode_png(bytes, call);
 }
 
 Surface Surface::wrap_bgr(const std::uint8_t* data, int width, int height, int pitch) {

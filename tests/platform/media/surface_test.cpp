@@ -192,7 +192,7 @@ TEST_F(MediaTest, LoadsPngWithAlpha) {
 
 // Only a PNG tells its size before it is decoded: anything else is refused
 // unread, and so is a PNG header claiming more than 8192 pixels on a side. At the
-// limit the file goes on to the decoder, which finds no picture data.
+// limit the file goes on to the checks of its chunks, which find it cut short.
 TEST_F(MediaTest, PictureIsRefusedUnlessItsPngHeaderIsWithinTheLimit) {
   const auto dir = std::filesystem::temp_directory_path() / ("wobblix_pictures_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

@@ -32,15 +32,25 @@ class Surface {
   // New picture with per-pixel alpha, fully transparent.
   static Surface create(int width, int height);
   // Largest side and file that load() takes. A larger side is refused from the
-  // PNG header, before anything is decoded; the file limit is the raw size of
-  // the largest such picture.
+  // PNG header, before anything is decoded. The file limit holds the largest
+  // 8-bit RGBA picture stored uncompressed (rows with their filter bytes in
+  // deflate's stored blocks, in 8 KiB IDAT chunks as libpng writes them), about
+  // 256.4 MiB, rounded up to whole MiB: 257 MiB.
   static constexpr int MAX_LOAD_SIDE = 8192;
-  static constexpr std::uintmax_t MAX_LOAD_BYTES = std::uintmax_t{MAX_LOAD_SIDE} * MAX_LOAD_SIDE * 4;
+  static constexpr std::uintmax_t MAX_LOAD_BYTES = [] {
+    constexpr std::uintmax_t side = MAX_LOAD_SIDE;
+    constexpr std::uintmax_t rows = side * (1 + side * 4);
+    constexpr std::uintmax_t stream = 2 + rows + 5 * ((rows + 65534) / 65535) + 4;  // zlib header, blocks, check
+    constexpr std::uintmax_t file = 8 + 25 + stream + 12 * ((stream + 8191) / 8192) + 12;  // signature, IHDR, IEND
+    constexpr std::uintmax_t mib = std::uintmax_t{1} << 20;
+    return (file + mib - 1) / mib * mib;
+  }();
 
   // A PNG picture converted to the layer's format with alpha. Reads only a
   // regular file (never waits on a FIFO or a device), and only a PNG within the
-  // limits: other formats give no size before they are decoded. Throws
-  // MediaError naming the file and the reason.
+  // limits: other formats give no size before they are decoded. Its data must
+  // be exactly what its header makes, checked before it is decoded. Prints
+  // nothing; throws MediaError naming the file and the reason.
   static Surface load(const std::string& path);
   // A picture over a BGR byte buffer (3 bytes per pixel, rows `pitch` bytes apart).
   // No copy: the buffer must outlive the picture.
