@@ -21,7 +21,10 @@ struct Window {
   }
 };
 
-std::unique_ptr<Window> current;
+// Never destroyed at exit: quit() closes the window, and an exit() from inside
+// a library (Xlib's when the X server goes away) must not talk to a display
+// that is gone, which would spin for ever.
+std::unique_ptr<Window>& current = *new std::unique_ptr<Window>;
 std::string caption = "Wobblix";
 
 std::pair<int, int> desktop_size(int display) {
