@@ -149,6 +149,22 @@ class GameTest : public ::testing::Test {
     return p;
   }
 
+  struct StartUp {
+    int status = 0;
+    std::vector<std::string> out, err;
+  };
+  // A start-up with the real file checks, which must fail: its status and what it printed.
+  static StartUp failed_start_up(GameParts p) {
+    p.check_model = check_real_model;  // the fixture has no model bundle
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    StartUp run;
+    run.status = run_program([&] { return std::make_unique<Game>(std::move(p)); });
+    run.out = lines_of(testing::internal::GetCapturedStdout());
+    run.err = lines_of(testing::internal::GetCapturedStderr());
+    return run;
+  }
+
   test_support::FixtureAssets assets;
   std::shared_ptr<DeviceLog> devices = std::make_shared<DeviceLog>();
   SceneLog scene;
@@ -342,14 +358,10 @@ TEST_F(GameTest, BadAssetsStopStartUpNamingEachFileWithoutCleanup) {
   std::filesystem::remove(dir / "bouncy_dwarf-bounce.mp3");
   std::filesystem::create_symlink("/dev/zero", dir / "bouncy_dwarf-bounce.mp3");
   test_support::write_silent_mp3(dir / "joker_dwarf-laught.mp3", 3600, test_support::MPEG2_LOW_RATE_FRAMES);
-  GameParts p = parts({});
-  p.check_model = check_real_model;  // the fixture has no model bundle
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int status = run_program([&] { return std::make_unique<Game>(std::move(p)); });
-  const auto out = lines_of(testing::internal::GetCapturedStdout());
-  const auto err = lines_of(testing::internal::GetCapturedStderr());
-  EXPECT_EQ(status, 1);
+  const StartUp run = failed_start_up(parts({}));
+  const auto& out = run.out;
+  const auto& err = run.err;
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(out.back(), "Screen size: 1280x720 (ui_scale=0.75)");
   const std::pair<const char*, const char*> named[] = {
       {"pose.png", "No such file or directory"},
@@ -396,17 +408,11 @@ TEST_F(GameTest, EmptyFilesAndAnEmptyModelBundleAreNamedInOneStartUp) {
       {"pose_landmarker_lite.task", "the model bundle is empty (0 bytes)"},
   };
   for (const auto& [file, reason] : named) std::ofstream(path_of(file), std::ios::trunc);
-  GameParts p = parts({});
-  p.check_model = check_real_model;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int status = run_program([&] { return std::make_unique<Game>(std::move(p)); });
-  const auto out = lines_of(testing::internal::GetCapturedStdout());
-  const auto err = lines_of(testing::internal::GetCapturedStderr());
-  EXPECT_EQ(status, 1);
-  EXPECT_THAT(out, Not(Contains("Initializing pose detector")));
+  const StartUp run = failed_start_up(parts({}));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, Not(Contains("Initializing pose detector")));
   for (const auto& [file, reason] : named) {
-    EXPECT_THAT(err, Contains(HasSubstr(path_of(file) + ": " + reason))) << file;
+    EXPECT_THAT(run.err, Contains(HasSubstr(path_of(file) + ": " + reason))) << file;
   }
 }
 
