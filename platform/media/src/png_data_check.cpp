@@ -37,20 +37,22 @@ struct IdatRun {
   std::size_t end = 0;    // offset just past the last one
 };
 
-// Walks every chunk up to IEND; the IDAT run, or the reason the layout is bad.
+// Walks the chunks up to the end of the first IDAT run; the run, or the reason
+// the layout is bad. What follows the run is never decoded, so, as before, a
+// file may end there or carry anything after it.
 std::string find_idat_run(const std::vector<std::uint8_t>& bytes, IdatRun& run) {
-  bool run_over = false;
   for (std::size_t at = SIGNATURE_BYTES;;) {
     const auto c = chunk_at(bytes, at);
-    if (!c) return "the picture is cut short";
-    if (c->is("IDAT")) {
-      if (run_over) return "the picture's data is split by other chunks";
+    if (!c) {
+      if (run.first != 0) break;
+      return "the picture is cut short";
+    }
+    if (!c->is("IDAT")) {
+      if (run.first != 0 || c->is("IEND")) break;
+    } else {
       if (run.first == 0) run.first = at;
       run.end = c->next();
-    } else if (run.first != 0) {
-      run_over = true;
     }
-    if (c->is("IEND")) break;
     at = c->next();
   }
   if (run.first == 0) return "the picture holds no data";

@@ -263,7 +263,7 @@ TEST_F(PngDecodeTest, StreamOfZerosPastThePictureIsRefusedUnprinted) {
   EXPECT_EQ(o.printed, "");
 }
 
-TEST_F(PngDecodeTest, DataAfterTheCompressedStreamIsRefused) {
+TEST_F(PngDecodeTest, DataAfterTheStreamIsRefusedButNothingAfterThePictureIsRead) {
   const Picture small = random_picture(6, 5, PNG_COLOR_TYPE_RGB, 8);
   const std::vector<Chunk> chunks = png_fixture::chunks_of(png_fixture::read_file(write("small.png", small)));
   const std::string stream = png_fixture::idat_stream(chunks);
@@ -293,6 +293,22 @@ TEST_F(PngDecodeTest, DataAfterTheCompressedStreamIsRefused) {
   std::vector<Chunk> empty_after = png_fixture::with_stream(chunks, stream);
   empty_after.insert(empty_after.end() - 1, Chunk{"IDAT", ""});
   EXPECT_TRUE(load(write("empty_after.png", empty_after)).taken);
+  // Nothing after the picture's data is decoded, so a file may end there, even
+  // without IEND or in the middle of a chunk, or carry more data after other
+  // chunks, and still be taken, as it always was.
+  const std::string whole = png_fixture::png_of(png_fixture::with_stream(chunks, stream));
+  const std::string no_end = whole.substr(0, whole.size() - 12);
+  std::vector<Chunk> data_later = png_fixture::with_stream(chunks, stream);
+  data_later.insert(data_later.end() - 1, Chunk{"tEXt", std::string("Comment\0later", 13)});
+  data_later.insert(data_later.end() - 1, Chunk{"IDAT", png_fixture::deflate_all(std::string(1 << 20, '\0'))});
+  for (const auto& [name, bytes] : {std::pair{"no_end", no_end}, std::pair{"cut_end", whole.substr(0, whole.size() - 5)},
+                                    std::pair{"data_later", png_fixture::png_of(data_later)}}) {
+    const fs::path path = dir_ / (std::string(name) + ".png");
+    png_fixture::write_file(path, bytes);
+    const Outcome o = load(path);
+    EXPECT_TRUE(o.taken) << name << ": " << o.message;
+    EXPECT_EQ(o.printed, "") << name;
+  }
 }
 
 // Broken files are refused with a reason after the file's name, whether the
@@ -336,9 +352,8 @@ TEST_F(PngDecodeTest, BrokenPictureIsRefusedWithAReasonAndNothingPrinted) {
       {"filter_1", png_fixture::png_of(header(11, 1)), "the picture's header is invalid (filter method 1)"},
       {"interlace_2", png_fixture::png_of(header(12, 2)), "the picture's header is invalid (interlace method 2)"},
       {"no_data", png_fixture::png_of(without("IDAT")), "the picture holds no data"},
-      {"no_end", png_fixture::png_of(without("IEND")), "the picture is cut short"},
       {"cut_in_data", good.substr(0, good.size() - 20), "the picture is cut short"},
-      {"split_data", png_fixture::png_of(split), "the picture's data is split by other chunks"},
+      {"split_data", png_fixture::png_of(split), "the picture holds less data than its size"},
       {"corrupt_stream", png_fixture::png_of(png_fixture::with_stream(chunks, corrupt_stream)), ""},
       {"bad_checksum", png_fixture::png_of(png_fixture::with_stream(chunks, bad_checksum)),
        "the picture's data is corrupt (incorrect data check)"},
