@@ -53,7 +53,15 @@ std::vector<std::uint8_t> decode_mp3(const std::vector<std::uint8_t>& bytes, con
     long long frames = 0;       // in the current one
     for (;;) {
       std::size_t got = 0;
-      const Mpg123Decoder::Status status = decoder.read(step.data(), step.size(), got);
+      Mpg123Decoder::Status status = Mpg123Decoder::Status::done;
+      try {
+        status = decoder.read(step.data(), step.size(), got);
+      } catch (const MediaError&) {
+        // Damage the decoder cannot get past ends the sound there, as it did
+        // in the mixer's own loader; with nothing before it there is no sound.
+        if (seconds_before == 0 && frames == 0) throw;
+        break;
+      }
       if (status == Mpg123Decoder::Status::new_format) {
         // Whatever the old stream holds back belongs to the sound.
         stream.flush();

@@ -223,6 +223,15 @@ TEST_P(SoundSamplesTest, AreThoseOfTheMixersOwnLoader) {
   ASSERT_EQ(files.size(), 26u) << "the game's sounds";
   files.push_back(WOBBLIX_TEST_DATA_DIR "/media/tone.mp3");      // stereo 24 kHz
   files.push_back(WOBBLIX_TEST_DATA_DIR "/media/tone_60s.mp3");  // mono 8 kHz, the longest taken
+  // Noise the decoder cannot resync past ends a sound where it starts.
+  const std::filesystem::path damaged = std::filesystem::path(testing::TempDir()) / "damaged_tail.mp3";
+  {
+    std::ofstream out(damaged, std::ios::binary);
+    out << std::ifstream(files.front(), std::ios::binary).rdbuf();
+    std::uint32_t noise = 12345;
+    for (int i = 0; i < 100000; ++i) out.put(static_cast<char>((noise = noise * 1103515245u + 12345u) >> 24));
+  }
+  files.push_back(damaged);
   for (const auto& file : files) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
