@@ -64,7 +64,8 @@ Archive open_archive(std::span<const std::uint8_t> archive, const std::string& l
 std::string member_name(const std::string& member) { return "member '" + member + "'"; }
 
 // What the directory records of `member`: there, with a size and a CRC-32 to
-// check it against, and not over the member limit.
+// check it against, not over the member limit, and neither compressed by a
+// method libzip lacks nor encrypted.
 zip_stat_t stat_member(zip_t* zip, const std::string& label, const std::string& member) {
   const std::string name = member_name(member);
   zip_stat_t st;
@@ -74,6 +75,14 @@ zip_stat_t stat_member(zip_t* zip, const std::string& label, const std::string& 
   if (st.size > detail::kMaxMemberBytes) {
     fail(label, name + " is too large (" + std::to_string(st.size) + " bytes, at most " +
                     std::to_string(detail::kMaxMemberBytes) + ")");
+  }
+  // The directory also says whether the member can be opened at all, so the
+  // start-up check names such a bundle too.
+  if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0)) {
+    fail(label, name + " is compressed by method " + std::to_string(st.comp_method) + ", which cannot be read here");
+  }
+  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+    fail(label, name + " is encrypted");
   }
   return st;
 }

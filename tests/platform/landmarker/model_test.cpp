@@ -182,6 +182,13 @@ TEST(CheckBundle, DirectoryFaultsAreToldAsTheLoadTellsThem) {
       {"a member recorded over the cap",
        zip_fixture::archive({{.name = kDetector, .data = model}, {.name = kLandmarks, .data = model, .recorded_size = 1u << 30}}),
        kLandmarks, "member 'pose_landmarks_detector.tflite' is too large"},
+      // Directories that list a model the load could not open.
+      {"a member compressed by a method libzip lacks",
+       zip_fixture::archive({{.name = kDetector, .data = model, .method = 77}, {.name = kLandmarks, .data = model}}),
+       kDetector, "member 'pose_detector.tflite' is compressed by method 77, which cannot be read here"},
+      {"a member encrypted",
+       zip_fixture::archive({{.name = kDetector, .data = model}, {.name = kLandmarks, .data = model, .encrypted = true}}),
+       kLandmarks, "member 'pose_landmarks_detector.tflite' is encrypted"},
       {"good", good, nullptr, ""},
       // Only inflating a member finds this; the load still does.
       {"a member's bytes corrupt", zip_fixture::archive({{.name = kDetector, .data = model, .crc_flip = 1},

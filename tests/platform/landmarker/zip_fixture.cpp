@@ -72,8 +72,8 @@ std::vector<std::uint8_t> archive(const std::vector<Member>& members) {
     const auto offset = static_cast<std::uint32_t>(out.size());
     auto common = [&](std::vector<std::uint8_t>& h) {  // version needed .. name length
       u16(h, 20);
-      u16(h, 0);
-      u16(h, deflated ? 8 : 0);
+      u16(h, m.encrypted ? 1 : 0);
+      u16(h, m.method.value_or(deflated ? 8 : 0));
       u16(h, 0);
       u16(h, 0x21);  // 1980-01-01
       u32(h, crc);

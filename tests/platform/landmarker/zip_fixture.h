@@ -15,6 +15,8 @@ struct Member {
   std::uint32_t zeros = 0;
   std::uint32_t crc_flip = 0;                  // XORed into the recorded CRC-32
   std::optional<std::uint32_t> recorded_size{};  // the size the archive claims
+  std::optional<std::uint16_t> method{};         // the compression method it claims
+  bool encrypted = false;                        // flagged as encrypted (the bytes are not)
 };
 
 std::vector<std::uint8_t> archive(const std::vector<Member>& members);

@@ -31,8 +31,9 @@ namespace landmarker {
 std::vector<std::uint8_t> read_bundle_member(const std::string& task_path, const std::string& member);
 
 // Whether the bundle can be read and lists each of `members` as read_bundle_member
-// wants it (recorded size and CRC-32, at most 64 MiB), reading only its zip
-// directory: no member is inflated, so a member's own bytes are not checked.
+// wants it (recorded size and CRC-32, at most 64 MiB, a compression method it
+// can read, not encrypted), reading only its zip directory: no member is
+// inflated, so a member's own bytes are not checked.
 // Throws LandmarkerError in read_bundle_member's words.
 void check_bundle(const std::string& task_path, const std::vector<std::string>& members);
 
