@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "../src/internal.h"
+
 namespace media::detail {
 
 struct SoundAccess {
@@ -18,8 +20,7 @@ std::vector<std::uint8_t> sound_samples(const Sound& sound) {
 }
 
 std::vector<std::uint8_t> mixer_loaded_samples(const std::vector<std::uint8_t>& file) {
-  SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-  if (!rw) throw SoundLoadError(std::string("SDL_RWFromConstMem: ") + SDL_GetError());
+  SDL_RWops* rw = memory_stream<SoundLoadError>(file, "Mix_LoadWAV_RW");
   const std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)> chunk(Mix_LoadWAV_RW(rw, 1), Mix_FreeChunk);
   if (!chunk) throw SoundLoadError(std::string("Mix_LoadWAV_RW: ") + Mix_GetError());
   return {chunk->abuf, chunk->abuf + chunk->alen};
